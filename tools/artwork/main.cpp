@@ -47,15 +47,16 @@ bool writeBmp24(const QImage &source, const QString &path)
     const int rowSize = (image.width() * 3 + 3) / 4 * 4;
     const quint32 pixelBytes = quint32(rowSize * image.height());
     constexpr quint32 headersSize = 14 + 40;
-    constexpr qint32 pixelsPerMetre = 2835;  // 72 dpi
+    constexpr qint32 pixelsPerMetre = 2835; // 72 dpi
 
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
-    out << quint8('B') << quint8('M') << quint32(headersSize + pixelBytes) << quint16(0) << quint16(0)
-        << headersSize;
-    out << quint32(40) << qint32(image.width()) << qint32(image.height()) << quint16(1) << quint16(24)
-        << quint32(0) << pixelBytes << pixelsPerMetre << pixelsPerMetre << quint32(0) << quint32(0);
+    out << quint8('B') << quint8('M') << quint32(headersSize + pixelBytes) << quint16(0)
+        << quint16(0) << headersSize;
+    out << quint32(40) << qint32(image.width()) << qint32(image.height()) << quint16(1)
+        << quint16(24) << quint32(0) << pixelBytes << pixelsPerMetre << pixelsPerMetre << quint32(0)
+        << quint32(0);
     for (int y = image.height() - 1; y >= 0; --y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
@@ -80,10 +81,11 @@ bool writeIco(const QImage &source, const QString &path)
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     out << quint16(0) << quint16(1) << quint16(1);
-    out << quint8(width >= 256 ? 0 : width) << quint8(height >= 256 ? 0 : height) << quint8(0) << quint8(0)
-        << quint16(1) << quint16(32) << dibSize << dibOffset;
-    out << quint32(40) << qint32(width) << qint32(2 * height) << quint16(1) << quint16(32) << quint32(0)
-        << quint32(dibSize - 40) << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+    out << quint8(width >= 256 ? 0 : width) << quint8(height >= 256 ? 0 : height) << quint8(0)
+        << quint8(0) << quint16(1) << quint16(32) << dibSize << dibOffset;
+    out << quint32(40) << qint32(width) << qint32(2 * height) << quint16(1) << quint16(32)
+        << quint32(0) << quint32(dibSize - 40) << qint32(0) << qint32(0) << quint32(0)
+        << quint32(0);
     for (int y = height - 1; y >= 0; --y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < width; ++x)
@@ -129,7 +131,11 @@ int main(int argc, char *argv[])
         ok &= writePng(artwork::cardFace(dots, 2), file(QStringLiteral("%1@2x.png").arg(dots)));
     }
 
-    const struct { artwork::Cover kind; const char *name; } covers[] = {
+    const struct
+    {
+        artwork::Cover kind;
+        const char *name;
+    } covers[] = {
         {artwork::Cover::Closed, "plein"},
         {artwork::Cover::Open, "vide"},
         {artwork::Cover::Pane, "vitre"},

@@ -22,13 +22,13 @@ constexpr QRgb kClosedCover = qRgb(226, 255, 0);
 constexpr QRgb kPane = qRgba(235, 235, 186, 215);
 constexpr QRgb kLightPane = qRgba(255, 255, 255, 148);
 
-constexpr int kTile = 240;         // card and cover side at scale 1
-constexpr int kCoverBorder = 16;   // cover frame width at scale 1
-constexpr double kDotRadius = 22;  // at scale 1
+constexpr int kTile = 240;        // card and cover side at scale 1
+constexpr int kCoverBorder = 16;  // cover frame width at scale 1
+constexpr double kDotRadius = 22; // at scale 1
 
 // Dot centres on a 240-wide card, as on a die.
-constexpr QPoint kTopLeft{60, 60}, kTopRight{180, 60}, kCentre{120, 120},
-    kBottomLeft{60, 180}, kBottomRight{180, 180};
+constexpr QPoint kTopLeft{60, 60}, kTopRight{180, 60}, kCentre{120, 120}, kBottomLeft{60, 180},
+    kBottomRight{180, 180};
 
 std::span<const QPoint> dotLayout(int dots)
 {
@@ -101,12 +101,12 @@ void paintLogo(QPainter &p, bool lettering)
     }
 
     static const std::vector<std::vector<QPointF>> lands{
-        {{10, 32}, {16, 22}, {24, 14}, {34, 12}, {40, 16}, {48, 13}, {56, 20}, {55, 28},
-         {60, 34}, {54, 40}, {58, 46}, {63, 50}, {60, 58}, {52, 60}, {47, 66}, {42, 74},
-         {36, 80}, {30, 82}, {27, 74}, {21, 70}, {14, 64}, {17, 56}, {12, 50}, {16, 44}, {8, 40}},
-        {{74, 24}, {80, 16}, {88, 12}, {96, 16}, {104, 14}, {112, 22}, {114, 32}, {108, 38},
-         {112, 46}, {104, 50}, {102, 58}, {106, 64}, {98, 70}, {90, 68}, {86, 62}, {80, 58},
-         {82, 50}, {74, 46}, {70, 38}, {76, 32}},
+        {{10, 32}, {16, 22}, {24, 14}, {34, 12}, {40, 16}, {48, 13}, {56, 20}, {55, 28}, {60, 34},
+         {54, 40}, {58, 46}, {63, 50}, {60, 58}, {52, 60}, {47, 66}, {42, 74}, {36, 80}, {30, 82},
+         {27, 74}, {21, 70}, {14, 64}, {17, 56}, {12, 50}, {16, 44}, {8, 40}},
+        {{74, 24},  {80, 16},  {88, 12},  {96, 16},  {104, 14}, {112, 22}, {114, 32},
+         {108, 38}, {112, 46}, {104, 50}, {102, 58}, {106, 64}, {98, 70},  {90, 68},
+         {86, 62},  {80, 58},  {82, 50},  {74, 46},  {70, 38},  {76, 32}},
         {{62, 80}, {68, 74}, {76, 76}, {84, 72}, {88, 78}, {84, 86}, {74, 88}, {66, 87}},
         {{98, 80}, {104, 76}, {110, 80}, {108, 87}, {101, 88}},
         {{48, 82}, {53, 79}, {56, 84}, {51, 87}},
@@ -115,8 +115,10 @@ void paintLogo(QPainter &p, bool lettering)
     for (const auto &outline : lands)
         land.addPath(smoothShape(outline));
 
-    p.strokePath(land, QPen(QColor(150, 210, 245, 150), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.strokePath(land, QPen(QColor(240, 226, 168), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.strokePath(land,
+                 QPen(QColor(150, 210, 245, 150), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.strokePath(land,
+                 QPen(QColor(240, 226, 168), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QLinearGradient green(0, 10, 0, 90);
     green.setColorAt(0, QColor(132, 198, 92));
     green.setColorAt(1, QColor(76, 152, 58));
@@ -125,7 +127,12 @@ void paintLogo(QPainter &p, bool lettering)
     // Hills and forests, kept inside the coastline.
     p.save();
     p.setClipPath(land);
-    struct Relief { QPointF at; double radius; QColor colour; };
+    struct Relief
+    {
+        QPointF at;
+        double radius;
+        QColor colour;
+    };
     static const std::array<Relief, 6> reliefs{{
         {{34, 34}, 13, QColor(186, 160, 96, 170)},
         {{38, 31}, 6, QColor(122, 92, 52, 150)},
@@ -149,8 +156,9 @@ void paintLogo(QPainter &p, bool lettering)
         p.setPen(QPen(QColor(120, 86, 40), 1.2));
         p.setBrush(QColor(248, 238, 204));
         p.drawRoundedRect(ribbon, 6, 6);
-        p.fillPath(centredText(QStringLiteral("Tivrel"), serifFont(22, true, false), ribbon.center()),
-                   QColor(20, 54, 104));
+        p.fillPath(
+            centredText(QStringLiteral("Tivrel"), serifFont(22, true, false), ribbon.center()),
+            QColor(20, 54, 104));
     }
 
     p.setBrush(Qt::NoBrush);
@@ -198,16 +206,24 @@ QImage cover(Cover kind, int scale)
 {
     QRgb inside = 0;
     switch (kind) {
-    case Cover::Closed: inside = kClosedCover; break;
-    case Cover::Open: inside = qRgba(0, 0, 0, 0); break;
-    case Cover::Pane: inside = kPane; break;
-    case Cover::LightPane: inside = kLightPane; break;
+    case Cover::Closed:
+        inside = kClosedCover;
+        break;
+    case Cover::Open:
+        inside = qRgba(0, 0, 0, 0);
+        break;
+    case Cover::Pane:
+        inside = kPane;
+        break;
+    case Cover::LightPane:
+        inside = kLightPane;
+        break;
     }
 
     const int side = kTile * scale;
     const int border = kCoverBorder * scale;
     QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(inside);  // raw non-premultiplied value, exact
+    image.fill(inside); // raw non-premultiplied value, exact
 
     QPainterPath frame;
     frame.addRect(0, 0, side, side);
@@ -243,7 +259,7 @@ QImage startButton(int scale)
     std::mt19937 rng(1789u);
     static const std::array<QColor, 6> palette{
         QColor(150, 148, 158), QColor(214, 212, 218), QColor(152, 112, 196),
-        QColor(186, 152, 222), QColor(244, 222, 96), QColor(236, 200, 70),
+        QColor(186, 152, 222), QColor(244, 222, 96),  QColor(236, 200, 70),
     };
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 110; ++i) {
@@ -255,7 +271,8 @@ QImage startButton(int scale)
         colour.setAlpha(90 + static_cast<int>(unit(rng) * 90));
         QRadialGradient blotch(QPointF(0, 0), radius);
         blotch.setColorAt(0, colour);
-        blotch.setColorAt(0.55, QColor(colour.red(), colour.green(), colour.blue(), colour.alpha() / 2));
+        blotch.setColorAt(0.55,
+                          QColor(colour.red(), colour.green(), colour.blue(), colour.alpha() / 2));
         blotch.setColorAt(1, Qt::transparent);
         p.save();
         p.translate(at);
@@ -265,7 +282,7 @@ QImage startButton(int scale)
         p.drawEllipse(QPointF(0, 0), radius, radius);
         p.restore();
     }
-    for (int i = 0; i < 500; ++i) {  // fine grain
+    for (int i = 0; i < 500; ++i) { // fine grain
         const QPointF at(unit(rng) * 240, unit(rng) * 128);
         const int shade = rng() % 2 ? 255 : 60;
         p.setBrush(QColor(shade, shade, shade, 28 + static_cast<int>(rng() % 30)));
@@ -283,7 +300,8 @@ QImage startButton(int scale)
     const QPainterPath word =
         centredText(QStringLiteral("Commencer"), serifFont(38, true, true), face.center());
     p.fillPath(word.translated(1.2, 1.8), QColor(0, 0, 0, 70));
-    p.strokePath(word, QPen(QColor(255, 253, 236, 180), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.strokePath(word,
+                 QPen(QColor(255, 253, 236, 180), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.fillPath(word, QColor(34, 22, 56));
     p.restore();
 
@@ -331,8 +349,10 @@ QImage appIcon(int size)
     // "+" between the two cards.
     const QPointF plus(snap(49.5), snap(27));
     const double reach = snap(3.5), thickness = std::max(1.0, snap(2.4));
-    p.fillRect(QRectF(plus.x() - reach, plus.y() - thickness / 2, 2 * reach, thickness), QColor(kCardFace));
-    p.fillRect(QRectF(plus.x() - thickness / 2, plus.y() - reach, thickness, 2 * reach), QColor(kCardFace));
+    p.fillRect(QRectF(plus.x() - reach, plus.y() - thickness / 2, 2 * reach, thickness),
+               QColor(kCardFace));
+    p.fillRect(QRectF(plus.x() - thickness / 2, plus.y() - reach, thickness, 2 * reach),
+               QColor(kCardFace));
 
     // The answer, still under its closed cover.
     const QRectF hidden = box(7, 53, 38, 38);

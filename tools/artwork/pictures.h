@@ -10,10 +10,10 @@ namespace artwork {
 // The four covers laid over a card. They share the same yellow-green frame
 // and differ only inside it.
 enum class Cover {
-    Closed,     // opaque: the card is hidden
-    Open,       // transparent: the card is fully visible
-    Pane,       // tinted glass, the dots show through faintly
-    LightPane,  // whitish glass, the dots show through clearly
+    Closed,    // opaque: the card is hidden
+    Open,      // transparent: the card is fully visible
+    Pane,      // tinted glass, the dots show through faintly
+    LightPane, // whitish glass, the dots show through clearly
 };
 
 // Card with `dots` (0 to 5) black dots laid out as on a die. RGB, no alpha.

@@ -1,0 +1,26 @@
+#include "gamestate.h"
+#include "tform1.h"
+#include "widgets.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QScreen>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("calcul-mental"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Calcul mental"));
+    registerEmbeddedResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ICO/MAINICON")));
+
+    static GameState state;
+    Services services = realServices();
+    TForm1 Form1(state, services);
+
+    // The window opens centred on the screen.
+    const QRect screen = Form1.screen()->availableGeometry();
+    Form1.move(screen.center() - QPoint(Form1.width() / 2, Form1.height() / 2));
+    Form1.show();
+    return app.exec();
+}

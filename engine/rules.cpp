@@ -1,0 +1,39 @@
+#include "rules.h"
+
+#include "errors.h"
+
+bool answerKeyAllowed(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 8 || u == 13 || u == u'.' || (u >= u'0' && u <= u'9');
+}
+
+qint32 toInteger(const QString &text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    qint64 value = 0;
+    const qsizetype firstDigit = i;
+    for (; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < u'0' || u > u'9')
+            break;
+        value = value * 10 + (u - u'0');
+        if (value > qint64(1) << 31)
+            break;
+    }
+    const qint64 signedValue = negative ? -value : value;
+    if (i == firstDigit || i != text.size() || signedValue > INT32_MAX || signedValue < INT32_MIN)
+        throw ConversionError(QStringLiteral("\"%1\" is an invalid integer").arg(text));
+    return qint32(signedValue);
+}
+
+QString verdictCaption(bool levelUp, qint32 niveau)
+{
+    return levelUp ? QStringLiteral("Bravo !\n\rTu passes au niveau %1.").arg(niveau)
+                   : QStringLiteral("Pas assez de points.\n\rTu restes au niveau %1.").arg(niveau);
+}

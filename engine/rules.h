@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+
+// Characters the answer field lets through: Backspace, Return, "." and digits.
+bool answerKeyAllowed(QChar c);
+
+// Whole-number conversion of a typed or stored text: an optional sign, then
+// decimal digits (leading zeros allowed), within 32 bits. Anything else throws
+// ConversionError with the message "\"text\" is an invalid integer".
+qint32 toInteger(const QString &text);
+
+inline constexpr qint32 peekLimit = 3;      // a right answer scores below this many peeks
+inline constexpr qint32 seriesLength = 100; // seconds of a series
+inline constexpr qint32 pauseTicks = 7;     // Timer3 ticks before the next problem
+
+// A series of 10 points or more moves the pupil up one level.
+inline bool earnsLevelUp(qint32 lespoints)
+{
+    return lespoints > 9;
+}
+
+// The verdict on the end panel once the level has been settled.
+QString verdictCaption(bool levelUp, qint32 niveau);
+
+// Top row of the gauge's time bar after n ticks on a gauge of height h.
+inline qint32 gaugeBarTop(qint32 h, qint32 n)
+{
+    return h + 2 - (h * n / 100);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace players {
+
+struct DirectoryListing
+{
+    QStringList pupils;      // entries that are not directories, in listing order
+    QStringList directories; // entries that are directories
+};
+
+// Every entry of the data directory, dot-files included, split into pupils
+// and directories; a link that leads nowhere is skipped. An unreadable or
+// missing directory gives an empty listing.
+DirectoryListing listDataDirectory(const QString &dataDir);
+
+// Sorts names as a French reader expects: case ignored, accented letters
+// beside their base letters.
+void sortNames(QStringList &names);
+
+enum class Refusal { None, Empty, Blank, Prompt, Slash, Exists, TooLong, Reserved };
+
+inline constexpr char16_t registrationPrompt[] = u"Inscrire nouveau joueur ici.";
+
+// Why registration refuses a name typed for a new pupil, if it does; the
+// checks run in this order.
+Refusal registrationRefusal(const QString &dataDir, const QString &name);
+
+} // namespace players

@@ -1,0 +1,177 @@
+// Setting up and ending a series, the end panel and the menu commands.
+#include "tform1.h"
+
+#include "cartes.h"
+#include "rules.h"
+#include "widgets.h"
+
+#include <QScreen>
+
+namespace {
+// Shown by "A propos ...".
+const QString aboutAuthor = QStringLiteral("l'\u00e9quipe Calcul mental de Tivrel");
+const QString aboutContact = QStringLiteral("calcul-mental@tivrel.example.org");
+} // namespace
+
+void TForm1::leniveau()
+{
+    settleLevel(g);
+    reinitialiser();
+}
+
+void TForm1::jouer()
+{
+    Timer2->stop();
+    leniveau();
+    ui.Commencer->show();
+    ui.Entree->hide();
+    ui.BitBtn1->setEnabled(false);
+    g.enregistre = 0;
+}
+
+void TForm1::reinitialiser()
+{
+    const QString who = QStringLiteral(" Tu es ") + g.joueur +
+                        QStringLiteral(" et tu joues au niveau ") + QString::number(g.niveau) +
+                        QStringLiteral(".");
+    setWindowTitle(QStringLiteral(" Trouver le r\u00e9sultat d'une somme.") + who);
+    ui.Linfo1->setCaption(who);
+    g.lespoints = 0;
+    g.compteur = 0;
+    gaugeProgress(0);
+    lescore(0);
+    if (g.palier == 1)
+        nombreCartes(2);
+    else if (g.palier == 2)
+        nombreCartes(3);
+}
+
+void TForm1::CommencerClick(QObject *)
+{
+    handle([&] {
+        ui.Commencer->hide();
+        g.enregistre = 0;
+        ui.BitBtn5->setEnabled(true);
+        Timer2->start();
+        Timer3->stop();
+        proposer();
+    });
+}
+
+void TForm1::Timer2Timer(QObject *)
+{
+    handle([&] {
+        ++g.compteur;
+        gaugeProgress(g.compteur);
+        lescore(g.lespoints);
+        if (g.compteur != seriesLength)
+            return;
+        Timer2->stop();
+        Timer3->stop();
+        ui.Edit1->setEnabled(false);
+        ui.BitBtn5->setEnabled(false);
+        services.dialogs->message(this, QStringLiteral("C'est fini pour cette fois."));
+        ui.Fini->show();
+        if (earnsLevelUp(g.lespoints)) {
+            ++g.niveau;
+            enregistrer(g.joueur, todaysResultLine(g.niveau - 1));
+            ui.Label4->setCaption(verdictCaption(true, g.niveau));
+        } else {
+            enregistrer(g.joueur, todaysResultLine(g.niveau));
+            ui.Label4->setCaption(verdictCaption(false, g.niveau));
+        }
+        setClientLeft(ui.Label4, (ui.Fini->width() - ui.Label4->width()) / 2);
+    });
+}
+
+void TForm1::MenuItem5Click(QObject *)
+{
+    handle([&] {
+        if (g.niveau > 1) {
+            --g.niveau;
+            ui.Edit1->setEnabled(false);
+            ui.BitBtn5->setEnabled(false);
+            // The pause after an answer ends with the series it belonged to;
+            // left running, it would bring a problem onto the start screen.
+            Timer3->stop();
+            enregistrer(g.joueur, todaysResultLine(g.niveau + 1));
+            jouer();
+        }
+        ui.Fini->hide();
+    });
+}
+
+void TForm1::BitBtn2Click(QObject *)
+{
+    handle([&] {
+        ui.Fini->hide();
+        jouer();
+    });
+}
+
+void TForm1::BitBtn3Click(QObject *)
+{
+    ui.Fini->hide();
+    ui.Entree->show();
+    ui.Edit1->setEnabled(false);
+}
+
+void TForm1::BitBtn4Click(QObject *)
+{
+    services.terminate(0);
+}
+
+void TForm1::MenuItem6Click(QObject *)
+{
+    handle([&] {
+        Timer2->stop();
+        Timer3->stop();
+        ui.Edit1->setEnabled(false);
+        ui.BitBtn5->setEnabled(false);
+        // A series already recorded was judged when it ended: its points do
+        // not raise the level a second time.
+        QByteArray line;
+        if (earnsLevelUp(g.lespoints) && g.enregistre == 0) {
+            ++g.niveau;
+            line = todaysResultLine(g.niveau - 1);
+        } else {
+            line = todaysResultLine(g.niveau);
+        }
+        enregistrer(g.joueur, line);
+        ui.Fini->hide();
+        ui.Entree->show();
+        ui.Edit1->setEnabled(false);
+        ui.Commencer->hide();
+    });
+}
+
+void TForm1::MenuItem9Click(QObject *)
+{
+    setWidth(g.widthNormal);
+    setHeight(g.heightNormal);
+    setTop(g.topNormal);
+    setLeft(g.leftNormal);
+}
+
+void TForm1::MenuItem8Click(QObject *)
+{
+    // The whole window, menu bar included, takes the screen.
+    const QSize size = screen()->geometry().size();
+    resize(size);
+    setTop(0);
+    setLeft(0);
+}
+
+void TForm1::MenuItem4Click(QObject *)
+{
+    handle([&] {
+        enregistrer(g.joueur, todaysResultLine(g.niveau));
+        services.terminate(0);
+    });
+}
+
+void TForm1::MenuItem2Click(QObject *)
+{
+    services.dialogs->message(this, QStringLiteral("Ce logiciel vous est propos\u00e9 par ") +
+                                        aboutAuthor + QStringLiteral("\n\r") + aboutContact);
+}

@@ -1,0 +1,46 @@
+#include "services.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <chrono>
+#include <memory>
+#include <random>
+
+void QtDialogs::message(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtDialogs::reportError(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton *goOn = box.addButton(QStringLiteral("Continuer"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Quitter le programme"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(goOn);
+    box.setInformativeText(
+        QStringLiteral("Continuer : le programme poursuit. Quitter : il s'arr\u00eate."));
+    box.exec();
+    return box.clickedButton() == goOn || box.clickedButton() == nullptr;
+}
+
+Services realServices()
+{
+    static QtDialogs dialogs;
+    auto engine = std::make_shared<std::mt19937_64>();
+    Services services;
+    services.today = [] { return QDate::currentDate(); };
+    services.randomize = [engine] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+        engine->seed(std::uint64_t(now) ^ std::random_device{}());
+    };
+    services.draw = [engine](quint32 bound) {
+        return std::uniform_int_distribution<quint32>(0, bound - 1)(*engine);
+    };
+    services.dialogs = &dialogs;
+    services.terminate = [](int code) { QCoreApplication::exit(code); };
+    return services;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Message boxes, behind an interface so that tests can answer them without
+// any window waiting for a click.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+    // A modal box with one text and an OK button.
+    virtual void message(QWidget *parent, const QString &text) = 0;
+    // The error report: shows the failure; true to go on, false to end the program.
+    virtual bool reportError(QWidget *parent, const QString &text) = 0;
+};
+
+// What the window needs from the world outside it. The program builds the
+// real ones in main(); a test builds its own.
+struct Services
+{
+    std::function<QDate()> today;
+    std::function<void()> randomize;            // seeds the generator from the clock
+    std::function<quint32(quint32 bound)> draw; // uniform in 0 .. bound - 1
+    Dialogs *dialogs = nullptr;
+    std::function<void(int exitCode)> terminate; // ends the event loop
+};
+
+// The real message boxes of the program.
+class QtDialogs : public Dialogs
+{
+public:
+    void message(QWidget *parent, const QString &text) override;
+    bool reportError(QWidget *parent, const QString &text) override;
+};
+
+// The real services: the local date, a clock-seeded generator, the message
+// boxes above and the application's event loop.
+Services realServices();

@@ -1,0 +1,177 @@
+#include "tform1.h"
+
+#include "home.h"
+#include "pupilfile.h"
+#include "widgets.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+
+void reportFailure(TForm1 *form, Dialogs *dialogs, const std::function<void(int)> &terminate,
+                   const QString &message)
+{
+    if (!dialogs->reportError(form, message))
+        terminate(1);
+}
+
+TForm1::TForm1(GameState &state, Services services, QWidget *parent)
+    : QMainWindow(parent), g(state), services(std::move(services))
+{
+    registerEmbeddedResources();
+    ui.setupUi(this);
+    setWindowFlag(Qt::FramelessWindowHint);
+    applyLayoutSettings(this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(456);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    // The series clock must not drift: 100 ticks are 100 seconds.
+    Timer2->setTimerType(Qt::PreciseTimer);
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(250);
+    Timer3->setTimerType(Qt::PreciseTimer);
+
+    wireEvents();
+    setWidth(871);
+    setHeight(685);
+    move(245, 58);
+    FormCreate(this);
+    Timer1->start();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::wireEvents()
+{
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(Timer2); });
+    connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(Timer3); });
+
+    connect(ui.Image3, &TImage::mouseEntered, this, [this] { Image3MouseEnter(ui.Image3); });
+    connect(ui.Image3, &TImage::mouseLeft, this, [this] { Image3MouseLeave(ui.Image3); });
+    connect(ui.Image4, &TImage::mouseEntered, this, [this] { Image4MouseEnter(ui.Image4); });
+    connect(ui.Image4, &TImage::mouseLeft, this, [this] { Image4MouseLeave(ui.Image4); });
+    connect(ui.Image7, &TImage::mouseEntered, this, [this] { Image7MouseEnter(ui.Image7); });
+    connect(ui.Image7, &TImage::mouseLeft, this, [this] { Image7MouseLeave(ui.Image7); });
+    connect(ui.Commencer, &TImage::clicked, this, [this] { CommencerClick(ui.Commencer); });
+
+    connect(ui.BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(ui.BitBtn1); });
+    connect(ui.BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(ui.BitBtn2); });
+    connect(ui.BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(ui.BitBtn3); });
+    connect(ui.BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(ui.BitBtn4); });
+    connect(ui.BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(ui.BitBtn5); });
+    connect(ui.Button5, &QPushButton::clicked, this, [this] { Button5Click(ui.Button5); });
+
+    connect(ui.MenuItem5, &QAction::triggered, this, [this] { MenuItem5Click(ui.MenuItem5); });
+    connect(ui.MenuItem6, &QAction::triggered, this, [this] { MenuItem6Click(ui.MenuItem6); });
+    connect(ui.MenuItem9, &QAction::triggered, this, [this] { MenuItem9Click(ui.MenuItem9); });
+    connect(ui.MenuItem8, &QAction::triggered, this, [this] { MenuItem8Click(ui.MenuItem8); });
+    connect(ui.MenuItem4, &QAction::triggered, this, [this] { MenuItem4Click(ui.MenuItem4); });
+    connect(ui.MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(ui.MenuItem2); });
+
+    connect(ui.ComboBox1, &QComboBox::editTextChanged, this,
+            [this] { ComboBox1Change(ui.ComboBox1); });
+    ui.Edit1->installEventFilter(this);
+    ui.Edit2->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui.Edit2 && event->type() == QEvent::MouseButtonDblClick) {
+        Edit2DblClick(ui.Edit2);
+        return true;
+    }
+    if (watched != ui.Edit1 || event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+
+    // The answer field sees typed characters first, as a key-press handler
+    // that may drop them; editing and navigation keys go straight through.
+    const auto *keyEvent = static_cast<QKeyEvent *>(event);
+    QChar key;
+    if (keyEvent->key() == Qt::Key_Backspace)
+        key = QChar(8);
+    else if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)
+        key = QChar(13);
+    else if (!keyEvent->text().isEmpty() && keyEvent->text()[0].isPrint() &&
+             !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        key = keyEvent->text()[0];
+    else
+        return false;
+    Edit1KeyPress(ui.Edit1, key);
+    return key.isNull() || key == QChar(13);
+}
+
+int TForm1::Width() const
+{
+    return width();
+}
+
+int TForm1::Height() const
+{
+    const QMenuBar *bar = menuBar();
+    return height() - (bar->isNativeMenuBar() ? 0 : bar->sizeHint().height());
+}
+
+void TForm1::setWidth(int w)
+{
+    resize(w, height());
+}
+
+void TForm1::setHeight(int h)
+{
+    const QMenuBar *bar = menuBar();
+    resize(width(), h + (bar->isNativeMenuBar() ? 0 : bar->sizeHint().height()));
+}
+
+void TForm1::setTop(int top)
+{
+    move(x(), top);
+}
+
+void TForm1::setLeft(int left)
+{
+    move(left, y());
+}
+
+QString TForm1::dataDirectory() const
+{
+    return players::dataDirectory(g.dossier);
+}
+
+QByteArray TForm1::todaysResultLine(qint32 level) const
+{
+    return players::resultLine(services.today(), level, g.lespoints);
+}
+
+void TForm1::FormCreate(QObject *)
+{
+    handle([&] {
+        Toutdebut();
+        services.randomize();
+        g.joueur = QStringLiteral("null");
+        g.topNormal = Top() + 20;
+        g.leftNormal = Left();
+        g.widthNormal = Width();
+        g.heightNormal = Height();
+        ui.Label5->setCaption(QStringLiteral("Nombre de niveaux disponibles : 16.\n\r"
+                                             "Passage au niveau suivant : 10 points minimum."));
+    });
+}
+
+void TForm1::FormClose(QObject *)
+{
+    handle([&] { enregistrer(g.joueur, todaysResultLine(g.niveau)); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormClose(this);
+    event->accept();
+}

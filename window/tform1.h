@@ -1,0 +1,134 @@
+#pragma once
+
+#include "gamestate.h"
+#include "services.h"
+#include "ui_tform1.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+class TImage;
+
+// The one window of the program. Its public methods are the event handlers
+// and the game operations, each running its steps in a fixed order; the rules
+// themselves live in the engine and players libraries.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    TForm1(GameState &state, Services services, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    GameState &state() { return g; }
+    Ui::TForm1 &components() { return ui; }
+
+    // Window bounds: Top and Left of the window, Width and Height of its
+    // client area (the menu bar, where the desktop shows it inside the
+    // window, sits above the client area).
+    int Top() const { return y(); }
+    int Left() const { return x(); }
+    int Width() const;
+    int Height() const;
+    void setWidth(int w);
+    void setHeight(int h);
+    void setTop(int top);
+    void setLeft(int left);
+
+    // Start and end of the window.
+    void FormCreate(QObject *sender = nullptr);
+    void FormClose(QObject *sender = nullptr);
+
+    // Levels and problems.
+    void leniveau();
+    void proposer();
+    void montrer(qint32 n);
+    void nombreCartes(qint32 k);
+    void Timer1Timer(QObject *sender = nullptr);
+    void Timer3Timer(QObject *sender = nullptr);
+
+    // Covers.
+    void leCache(const QString &s, TImage *k);
+    void Image3MouseEnter(QObject *sender = nullptr);
+    void Image3MouseLeave(QObject *sender = nullptr);
+    void Image4MouseEnter(QObject *sender = nullptr);
+    void Image4MouseLeave(QObject *sender = nullptr);
+    void Image7MouseEnter(QObject *sender = nullptr);
+    void Image7MouseLeave(QObject *sender = nullptr);
+
+    // Score gauge.
+    void gaugeProgress(qint32 n);
+    void lescore(qint32 p);
+
+    // Answers.
+    void verifier();
+    void Edit1KeyPress(QObject *sender, QChar &key);
+    void BitBtn5Click(QObject *sender = nullptr);
+
+    // Series end and level change.
+    void Timer2Timer(QObject *sender = nullptr);
+    void MenuItem5Click(QObject *sender = nullptr);
+
+    // Pupils' files.
+    void inscrit(const QString &name, const QString &levelText, const QString &directory);
+    void enregistrer(const QString &name, const QByteArray &line);
+    void chargeinfos();
+
+    // Pupil list and registration.
+    void Toutdebut();
+    void Button5Click(QObject *sender = nullptr);
+    void Edit2DblClick(QObject *sender = nullptr);
+    void ComboBox1Change(QObject *sender = nullptr);
+    void BitBtn1Click(QObject *sender = nullptr);
+
+    // Screens and menu commands.
+    void jouer();
+    void reinitialiser();
+    void CommencerClick(QObject *sender = nullptr);
+    void BitBtn2Click(QObject *sender = nullptr);
+    void BitBtn3Click(QObject *sender = nullptr);
+    void BitBtn4Click(QObject *sender = nullptr);
+    void MenuItem6Click(QObject *sender = nullptr);
+    void MenuItem9Click(QObject *sender = nullptr);
+    void MenuItem8Click(QObject *sender = nullptr);
+    void MenuItem4Click(QObject *sender = nullptr);
+    void MenuItem2Click(QObject *sender = nullptr);
+
+    QTimer *Timer1;
+    QTimer *Timer2;
+    QTimer *Timer3;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Runs a handler's body; a failure that escapes it goes to the error
+    // report, from which the user goes on or ends the program.
+    template <class Body> void handle(Body &&body);
+    void wireEvents();
+    QString dataDirectory() const;
+    QByteArray todaysResultLine(qint32 level) const;
+
+    GameState &g;
+    Services services;
+    Ui::TForm1 ui;
+    QImage gaugeBitmap;
+};
+
+#include "errors.h"
+
+// Reports a failure that escaped a handler and, if the user asks for it,
+// ends the program.
+void reportFailure(TForm1 *form, Dialogs *dialogs, const std::function<void(int)> &terminate,
+                   const QString &message);
+
+template <class Body> void TForm1::handle(Body &&body)
+{
+    try {
+        body();
+    } catch (const AppError &e) {
+        reportFailure(this, services.dialogs, services.terminate, e.message());
+    } catch (const std::exception &e) {
+        reportFailure(this, services.dialogs, services.terminate, QString::fromLocal8Bit(e.what()));
+    }
+}

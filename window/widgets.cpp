@@ -1,0 +1,313 @@
+#include "widgets.h"
+
+#include <QEnterEvent>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+void drawRaisedBevel(QPainter &p, const QRect &r)
+{
+    p.setPen(QColor(255, 255, 255, 170));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(QColor(0, 0, 0, 110));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+void setRoleColor(QWidget *w, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette pal = w->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, role, color);
+    w->setPalette(pal);
+}
+} // namespace
+
+TGroupBox::TGroupBox(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setContentsMargins(4, 3, 4, 4);
+}
+
+void TGroupBox::setColor(const QString &color)
+{
+    m_color = QColor(color);
+    update();
+}
+
+void TGroupBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_color);
+    p.setPen(m_color.lighter(170));
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
+    p.setPen(m_color.darker(200));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+TPanel::TPanel(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+void TPanel::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void TPanel::setColor(const QString &color)
+{
+    m_color = color.isEmpty() ? QColor() : QColor(color);
+    update();
+}
+
+void TPanel::setBevelOuter(const QString &bevel)
+{
+    m_raised = bevel == u"raised";
+    update();
+}
+
+void TPanel::setSingleBorder(bool single)
+{
+    m_single = single;
+    setContentsMargins(single, single, single, single);
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_color.isValid())
+        p.fillRect(rect(), m_color);
+    QRect r = rect().adjusted(0, 0, -1, -1);
+    if (m_single) {
+        p.setPen(Qt::black);
+        p.drawRect(r);
+        r.adjust(1, 1, -1, -1);
+    }
+    if (m_raised)
+        drawRaisedBevel(p, r);
+    if (!m_caption.isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignCenter, m_caption);
+    }
+}
+
+TShape::TShape(QWidget *parent) : QWidget(parent) {}
+
+void TShape::setBrushColor(const QString &c)
+{
+    m_brush = QColor(c);
+    update();
+}
+
+void TShape::setPenColor(const QString &c)
+{
+    m_pen = QColor(c);
+    update();
+}
+
+void TShape::setPenWidth(int w)
+{
+    m_penWidth = w;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const int w = m_penWidth;
+    p.fillRect(rect(), m_pen);
+    p.fillRect(rect().adjusted(w, w, -w, -w), m_brush);
+}
+
+TLabel::TLabel(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TLabel::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    fitToCaption();
+    update();
+}
+
+QString TLabel::displayText() const
+{
+    QString text = m_caption;
+    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    return text;
+}
+
+QSize TLabel::sizeHint() const
+{
+    if (m_caption.isEmpty())
+        return {1, 1};
+    const QFontMetrics fm(font());
+    return fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, displayText())
+        .size();
+}
+
+void TLabel::fitToCaption()
+{
+    resize(sizeHint());
+}
+
+void TLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        fitToCaption();
+    QWidget::changeEvent(event);
+}
+
+void TLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, displayText());
+}
+
+TImage::TImage(QWidget *parent) : QWidget(parent) {}
+
+void TImage::setPicture(const QString &name)
+{
+    if (name == m_picture && m_image.isNull())
+        return;
+    m_picture = name;
+    m_image = QImage();
+    update();
+}
+
+void TImage::setImage(const QImage &image)
+{
+    m_image = image;
+    m_picture.clear();
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!m_image.isNull())
+        p.drawImage(0, 0, m_image);
+    else if (!m_picture.isEmpty())
+        p.drawPixmap(0, 0, embeddedPicture(m_picture, devicePixelRatioF()));
+}
+
+void TImage::enterEvent(QEnterEvent *)
+{
+    emit mouseEntered();
+}
+
+void TImage::leaveEvent(QEvent *)
+{
+    emit mouseLeft();
+}
+
+void TImage::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        emit clicked();
+}
+
+void registerEmbeddedResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+const QPixmap &embeddedPicture(const QString &name, qreal devicePixelRatio)
+{
+    static QHash<QString, QPixmap> cache;
+    const bool dense = devicePixelRatio > 1.25;
+    const QString key = dense ? name + QStringLiteral("@2x") : name;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QPixmap pixmap;
+        if (dense && pixmap.load(QStringLiteral(":/") + key))
+            pixmap.setDevicePixelRatio(2.0);
+        else
+            pixmap.load(QStringLiteral(":/") + name);
+        it = cache.insert(key, pixmap);
+    }
+    return *it;
+}
+
+void applyLayoutSettings(QWidget *root)
+{
+    static QHash<QString, QFont> fonts;
+    auto widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        const QString spec = w->property("fontSpec").toString();
+        if (!spec.isEmpty()) {
+            auto it = fonts.find(spec);
+            if (it == fonts.end()) {
+                const QStringList parts = spec.split(u'|');
+                QFont font(parts.value(0));
+                font.setPixelSize(parts.value(1).toInt());
+                font.setBold(parts.value(2).contains(u"bold"));
+                font.setItalic(parts.value(2).contains(u"italic"));
+                it = fonts.insert(spec, font);
+            }
+            w->setFont(*it);
+        }
+        const QString text = w->property("textColor").toString();
+        if (!text.isEmpty()) {
+            // A disabled button greys its text as usual; every other control
+            // keeps its colour, so that a judged answer stays readable.
+            QPalette pal = w->palette();
+            const bool button = w->inherits("QAbstractButton");
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                if (button && group == QPalette::Disabled)
+                    continue;
+                for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    pal.setColor(group, role, QColor(text));
+            }
+            w->setPalette(pal);
+        }
+        const QString back = w->property("backColor").toString();
+        if (!back.isEmpty()) {
+            const auto role = w->inherits("QAbstractButton") ? QPalette::Button
+                              : w->inherits("QAbstractScrollArea") || w->inherits("QLineEdit")
+                                  ? QPalette::Base
+                                  : QPalette::Window;
+            setRoleColor(w, role, QColor(back));
+        }
+    }
+}
+
+QPoint clientPos(const QWidget *w)
+{
+    return w->geometry().topLeft() - w->parentWidget()->contentsRect().topLeft();
+}
+
+void setClientLeft(QWidget *w, int left)
+{
+    w->move(left + w->parentWidget()->contentsRect().left(), w->y());
+}
+
+void setClientTop(QWidget *w, int top)
+{
+    w->move(w->x(), top + w->parentWidget()->contentsRect().top());
+}
+
+void setFieldColor(QWidget *w, const QColor &color)
+{
+    setRoleColor(w, QPalette::Base, color);
+}
