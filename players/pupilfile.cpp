@@ -126,17 +126,12 @@ qint32 levelOf(const Lines &lines)
 
 void writeLines(const QString &path, const Lines &lines)
 {
-    QSaveFile file(path);
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path, file.errorString());
     const QByteArray bytes = joinLines(lines);
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, why);
-    }
-    if (!file.commit())
-        fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, file.errorString());
+    if (file.write(bytes) != bytes.size())
+        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, file.errorString());
 }
 
 void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
@@ -146,9 +141,14 @@ void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
     const QString lock = lockPath(dataDir, name);
     QDir().mkpath(QFileInfo(lock).path());
     QLockFile guard(lock);
-    if (!guard.tryLock(10000))
-        fail(QStringLiteral("Le fichier est occup\u00e9"), path,
-             QStringLiteral("un autre enregistrement est en cours"));
+    if (!guard.tryLock(10000)) {
+        if (guard.error() == QLockFile::LockFailedError)
+            fail(QStringLiteral("Le fichier est occup\u00e9"), path,
+                 QStringLiteral("un autre enregistrement est en cours"));
+        // Not a busy file: the data directory cannot be reached or written.
+        fail(QStringLiteral("Impossible de verrouiller le fichier"), path,
+             QStringLiteral("le verrou %1 ne peut pas \u00eatre cr\u00e9\u00e9").arg(quoted(lock)));
+    }
 
     const Lines earlier = QFileInfo::exists(path) ? readLines(path) : Lines();
     Lines lines;
