@@ -1,0 +1,313 @@
+"""What a pupil does with the program, and what they must see.
+
+Each scenario starts the program with an empty HOME of its own. The two that
+play a whole 100-second series run on X servers of their own, at the same
+time as the others, so that the suite waits for those 100 seconds only once.
+"""
+
+import datetime
+import os
+import time
+
+from program import (BITBTN1, BITBTN2, BITBTN3, COMMENCER, ENTREE, FICHIER, FICHIER_ITEMS, FINI,
+                     PALE_GREEN, WHITE, digits_differ, near, short_date)
+from xdisplay import Failure, pause
+
+HEADER = "Ton niveau :\n{level}\nTes résultats :\n"
+SERIES_SECONDS = 100
+# The cards of the problems that level 1 can draw.
+LEVEL_ONE_PROBLEMS = {(1, 0), (1, 1), (0, 1), (2, 0), (0, 2), (2, 1), (1, 2)}
+
+SCENARIOS = []
+
+
+def scenario(title, own_display=False):
+    def register(function):
+        SCENARIOS.append((function.__name__, title, function, own_display))
+        return function
+    return register
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def pupil_file_content(level, *result_lines):
+    return (HEADER.format(level=level) + "".join(line + "\n" for line in result_lines)).encode()
+
+
+def result_lines(days, level, points):
+    """The result line as the program writes it, for each day the series may have ended on."""
+    return [f"{short_date(day)} -> Niveau {level} : {points} points." for day in sorted(days)]
+
+
+def expect_file(program, name, level, days, level_played, points):
+    """The pupil's file holds the level and, last, the series' result line."""
+    allowed = {pupil_file_content(level, line) for line in result_lines(days, level_played, points)}
+    return program.wait_for_file(
+        f"{name}'s file to hold level {level} and the line of {points} points at level "
+        f"{level_played}", name, lambda content: content in allowed)
+
+
+def stays(desk, what, predicate, seconds):
+    """The screen keeps showing what it should for a while."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        check(predicate(desk.shot()), f"{what} did not last")
+        pause(0.1)
+
+
+def register_and_play(program, name):
+    """From the entry screen: register a pupil, then "Jouer": the start picture shows."""
+    desk = program.desk
+    desk.wait_for("the entry screen", program.entry_screen_shown)
+    program.register(name)
+    program.wait_for_file(f"{name}'s file", name, lambda content: content == pupil_file_content(1))
+    desk.wait_for("the enabled button \"Jouer\"", program.jouer_enabled)
+    program.click(program.centre(BITBTN1, parent=ENTREE))
+    shot, _ = desk.wait_for("the play screen with the start picture", program.play_screen_ready)
+    return shot
+
+
+def start_series(program):
+    """Click the start picture: the first problem comes under closed covers."""
+    desk = program.desk
+    started = time.monotonic()
+    program.click(program.centre(COMMENCER))
+    program.rest_pointer()
+    desk.wait_for("the first problem under closed covers",
+                  lambda s: program.next_problem_shown(s) and program.table_clear_below_cards(s))
+    return started
+
+
+def end_of_series(ctx, program, started):
+    """Wait for the message of the series' end, close it, see the end panel."""
+    desk = program.desk
+    main_id = program.window[0]
+    deadline = started + SERIES_SECONDS + 30
+    while True:
+        boxes = {wid: geo for wid, geo in desk.windows("calcul-mental").items()
+                 if wid != main_id and not geo[4]}
+        if boxes:
+            break
+        if time.monotonic() > deadline:
+            desk.shot()  # the screenshot kept with the failure
+            raise Failure(f"no message box {SERIES_SECONDS + 30} s after the series started")
+        pause(0.2)
+    elapsed = time.monotonic() - started
+    box_id, (bx, by, bw, bh, _) = next(iter(boxes.items()))
+    shot = desk.shot()
+    ctx.keep(shot, "end-message")
+    check(elapsed >= SERIES_SECONDS - 0.5,
+          f"the series ended after {elapsed:.1f} s, before its {SERIES_SECONDS} seconds")
+    check(shot.count(bx, by, bw, bh, lambda r, g, b: max(r, g, b) < 90) > 50,
+          "the message box at the end of the series shows no text")
+    check(program.gauge_bar_top_filled(shot),
+          "the gauge's time bar is not full when the series ends")
+    ctx.note(f"message box after {elapsed:.1f} s")
+    desk.move(bx + bw // 2, by + bh // 3)
+    desk.key("Return")
+    deadline = time.monotonic() + 10
+    while box_id in desk.windows("calcul-mental"):
+        if time.monotonic() > deadline:
+            raise Failure("the message box stayed open after Return")
+        pause(0.1)
+
+    def verdict(shot):
+        lines = program.verdict_lines(shot) if program.end_panel_shown(shot) else []
+        return lines if len(lines) == 2 else None
+
+    return desk.wait_for("the end panel with its two-line verdict", verdict)
+
+
+def verdict_is_level_up(lines):
+    """"Bravo !" is much shorter than the line under it; "Pas assez de points." is not."""
+    first, second = ((right - left) for _, _, left, right in lines)
+    if first < 0.6 * second:
+        return True
+    if first > 0.75 * second:
+        return False
+    raise Failure(f"the verdict's lines are {first} and {second} pixels wide: neither verdict")
+
+
+@scenario("first start on an empty HOME")
+def first_start(ctx):
+    program = ctx.start_program()
+    desk = program.desk
+    shot, _ = desk.wait_for("the entry screen", program.entry_screen_shown)
+    check(os.path.isdir(program.data_dir), "the pupils' directory was not created at start")
+    check(os.listdir(program.data_dir) == [],
+          f"the new pupils' directory is not empty: {os.listdir(program.data_dir)}")
+    check(program.list_lines(shot) == [], "the pupil's file list is not empty at first start")
+    check(not program.jouer_enabled(shot), "\"Jouer\" looks enabled before any pupil is chosen")
+    program.click(program.centre(BITBTN1, parent=ENTREE))
+    stays(desk, "the entry screen after a click on the disabled \"Jouer\"",
+          lambda s: program.entry_screen_shown(s) and not program.jouer_enabled(s), 1.5)
+
+
+@scenario("registering Léa, then Jouer and Commencer")
+def registering_and_starting(ctx):
+    program = ctx.start_program()
+    desk = program.desk
+    desk.wait_for("the entry screen", program.entry_screen_shown)
+    program.register("Léa")
+    content = program.wait_for_file("Léa's file", "Léa", lambda content: True)
+    check(content == pupil_file_content(1),
+          f"Léa's new file holds {content!r}, not the three lines of a new pupil")
+    check(os.listdir(program.data_dir) == ["Léa"],
+          f"the pupils' directory holds {os.listdir(program.data_dir)}")
+    shot, _ = desk.wait_for("the three lines of Léa's file in the list",
+                            lambda s: len(program.list_lines(s)) == 3)
+    check(program.jouer_enabled(shot), "\"Jouer\" stays disabled after the registration")
+    program.click(program.centre(BITBTN1, parent=ENTREE))
+    shot, _ = desk.wait_for("the play screen with the start picture", program.play_screen_ready)
+    cards = (program.card_value(shot, 0), program.card_value(shot, 1))
+    check(cards == (5, 4), f"before the first problem the open covers show {cards}, not (5, 4)")
+    check(program.gauge_shown(shot) and program.gauge_digits(shot),
+          "the gauge with its 0 points is not shown")
+    start_series(program)
+
+
+@scenario("peeking, and the point lost after three peeks")
+def peeking_and_points(ctx):
+    program = ctx.start_program()
+    desk = program.desk
+    register_and_play(program, "Théo")
+    start_series(program)
+    zero = program.gauge_digits(desk.shot())
+    # Two peeks, one at each card: the right answer earns the point.
+    total = program.peek(0) + program.peek(1)
+    program.answer(str(total))
+    desk.wait_for("the points on the gauge to change after a right answer with two peeks",
+                  lambda s: digits_differ(zero, program.gauge_digits(s))
+                  or program.judged_wrong(s, total))
+    desk.wait_for("the next problem", program.next_problem_shown)
+    one = program.gauge_digits(desk.shot())
+    # Three peeks: the answer is right, but earns nothing.
+    first = program.peek(0)
+    total = first + program.peek(1)
+    check(program.peek(0) == first, "the first card changed between two peeks")
+    program.answer(str(total))
+
+    shot, _ = desk.wait_for("the next problem after a right answer with three peeks",
+                            lambda s: not program.judged_wrong(s, total)
+                            and program.next_problem_shown(s))
+    check(not digits_differ(one, program.gauge_digits(shot)),
+          "the points on the gauge changed after a right answer with three peeks")
+
+
+@scenario("a wrong answer: NON, the right sum, then the next problem")
+def wrong_answer(ctx):
+    program = ctx.start_program()
+    desk = program.desk
+    register_and_play(program, "Inès")
+    start_series(program)
+    cards = (program.peek(0), program.peek(1))
+    wrong = sum(cards) + 1
+    answered = program.answer(str(wrong))
+
+    def verdict(shot):
+        return (program.non_shown(shot) and program.right_sum_shown(shot)
+                and program.covers(shot) == ("open", "open"))
+
+    shot, _ = desk.wait_for("\"NON\" and the right sum beside the open cards", verdict)
+    ctx.keep(shot, "verdict")
+    seen = (program.card_value(shot, 0), program.card_value(shot, 1))
+    check(seen == cards, f"the open covers show the cards {seen}, not the problem's {cards}")
+    background, has_text = program.answer_field(shot)
+    check(near(background, PALE_GREEN, 4) and has_text,
+          f"after a wrong answer the field is {background}, with text: {has_text}, "
+          "not pale green with the answer in it")
+    shot, _ = desk.wait_for("the next problem after the pause", program.next_problem_shown)
+    waited = shot.taken - answered
+    check(waited >= 2.4, f"the next problem came {waited:.1f} s after a wrong answer, "
+                         "before the pause of 2.8 s")
+    check(not program.right_sum_shown(shot), "the right sum stays on the next problem")
+    background, _ = program.answer_field(shot)
+    check(near(background, WHITE, 3), f"the answer field stays {background} on the next problem")
+    ctx.note(f"next problem {waited:.1f} s after the wrong answer")
+
+
+@scenario("a full series of 100 seconds aiming at ten points, then Continuer", own_display=True)
+def full_series(ctx):
+    program = ctx.start_program()
+    desk = program.desk
+    shot = register_and_play(program, "Maëlle")
+    zero = program.gauge_digits(shot)
+    days = {datetime.date.today()}
+    started = start_series(program)
+    problems = []
+    while len(problems) < 10 and time.monotonic() - started < SERIES_SECONDS - 25:
+        cards = program.score_a_point()
+        check(cards in LEVEL_ONE_PROBLEMS, f"level 1 showed the cards {cards}")
+        check(cards not in problems[-4:],
+              f"the cards {cards} came again within five problems: {problems[-4:]}")
+        problems.append(cards)
+    points = len(problems)
+    check(points >= 1, "no point could be scored during the series")
+    if points < 10:
+        ctx.note(f"only {points} points within the series on this machine")
+    shot, lines = end_of_series(ctx, program, started)
+    ctx.keep(shot, "end-panel")
+    days.add(datetime.date.today())
+    level_up = points >= 10
+    check(verdict_is_level_up(lines) == level_up,
+          f"the verdict after {points} points does not say "
+          + ("\"Bravo !\"" if level_up else "\"Pas assez de points.\""))
+    expect_file(program, "Maëlle", 2 if level_up else 1, days, 1, points)
+    program.click(program.centre(BITBTN2, parent=FINI))
+    shot, _ = desk.wait_for("the play screen with the start picture after \"Continuer\"",
+                            lambda s: program.commencer_shown(s) and not program.end_panel_shown(s))
+    check(not digits_differ(zero, program.gauge_digits(shot)),
+          "the gauge does not show 0 points for the next series")
+
+
+@scenario("a series without points, then Autre joueur", own_display=True)
+def other_player(ctx):
+    program = ctx.start_program()
+    desk = program.desk
+    register_and_play(program, "Noé")
+    started = start_series(program)
+    cards = (program.peek(0), program.peek(1))
+    program.answer(str(sum(cards) + 2))
+    desk.wait_for("\"NON\" after a wrong answer", program.non_shown)
+    shot, lines = end_of_series(ctx, program, started)
+    check(not verdict_is_level_up(lines), "the verdict of a series without points is \"Bravo !\"")
+    check(program.read_pupil_file("Noé") == pupil_file_content(1),
+          f"a series without points changed the file: {program.read_pupil_file('Noé')!r}")
+    program.click(program.centre(BITBTN3, parent=FINI))
+    shot, _ = desk.wait_for("the entry screen after \"Autre joueur\"", program.entry_screen_shown)
+    lines = program.list_lines(shot)
+    check(len(lines) == 3, f"the entry screen's list shows {len(lines)} lines, not Noé's 3")
+    check(not program.jouer_enabled(shot),
+          "\"Jouer\" is enabled although nothing was recorded or chosen since the last series")
+
+
+@scenario("menu Fichier > Quitter during a series with a point")
+def menu_quit(ctx):
+    program = ctx.start_program()
+    register_and_play(program, "Chloé")
+    days = {datetime.date.today()}
+    start_series(program)
+    program.score_a_point()
+    program.choose_from_menu(FICHIER, FICHIER_ITEMS, "Quitter")
+    status = program.wait_exit("\"Quitter\" in the menu")
+    days.add(datetime.date.today())
+    check(status == 0, f"the program ended with status {status}")
+    expect_file(program, "Chloé", 1, days, 1, 1)
+
+
+@scenario("closing the window during a series with two points")
+def closing_the_window(ctx):
+    program = ctx.start_program()
+    register_and_play(program, "Noël")
+    days = {datetime.date.today()}
+    start_series(program)
+    program.score_a_point()
+    program.score_a_point()
+    program.desk.ask_to_close(program.window[0])
+    status = program.wait_exit("the request to close the window")
+    days.add(datetime.date.today())
+    check(status == 0, f"the program ended with status {status}")
+    expect_file(program, "Noël", 1, days, 1, 2)
