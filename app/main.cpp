@@ -1,5 +1,6 @@
 #include "gamestate.h"
 #include "tform1.h"
+#include "translations.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("calcul-mental"));
     QApplication::setApplicationDisplayName(QStringLiteral("Calcul mental"));
+    // Message box buttons and the edit fields' menu speak French like the
+    // rest of the window; without the translation files they stay in English.
+    installQtFrenchTranslations(app);
     registerEmbeddedResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ICO/MAINICON")));
 
