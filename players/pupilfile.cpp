@@ -126,12 +126,25 @@ qint32 levelOf(const Lines &lines)
 
 void writeLines(const QString &path, const Lines &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QSaveFile file(path);
+    // Unbuffered: a buffer flushed by commit() would lose a failing write
+    // and put the truncated copy in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path, file.errorString());
     const QByteArray bytes = joinLines(lines);
-    if (file.write(bytes) != bytes.size())
-        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, file.errorString());
+    // A short write carries no reason; writing the rest again yields the
+    // system's (a full disk, a size limit).
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const QString why = file.errorString();
+            file.cancelWriting();
+            fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, why);
+        }
+        done += written;
+    }
+    if (!file.commit())
+        fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, file.errorString());
 }
 
 void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
