@@ -1,0 +1,455 @@
+// The pupil file store on its own, without a window: where the files live,
+// how a file is read and rewritten, and which names the pupil list accepts.
+#include "errors.h"
+#include "home.h"
+#include "pupilfile.h"
+#include "pupillist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
+using players::Lines;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Sets an environment variable for the life of the object, or unsets it
+// when given no value.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, std::optional<QByteArray> value)
+        : name(name),
+          old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        set(value);
+    }
+    ~ScopedEnv() { set(old); }
+
+private:
+    void set(const std::optional<QByteArray> &value)
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    const char *name;
+    std::optional<QByteArray> old;
+};
+
+// Caps the size of any file this process writes; the signal that would
+// otherwise end the process is ignored so that the write itself fails.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = old;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+
+private:
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+};
+
+// The message of the FileError that the call throws; empty if it throws none.
+template <class Call> QString failureOf(Call call)
+{
+    try {
+        call();
+    } catch (const FileError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+const QByteArray threeLines = "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n";
+
+} // namespace
+
+class TestPlayers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { players::forgetHomeDirectory(); }
+
+    void homeDirectory_data();
+    void homeDirectory();
+    void homeDirectoryIsKeptUntilForgotten();
+
+    void splitLines_data();
+    void splitLines();
+    void shortDateIgnoresRegionalSettings_data();
+    void shortDateIgnoresRegionalSettings();
+    void levelOf_data();
+    void levelOf();
+
+    void recordResultRewritesFile_data();
+    void recordResultRewritesFile();
+    void recordingsAppendInOrder();
+    void writeFailingHalfWayKeepsOldFile_data();
+    void writeFailingHalfWayKeepsOldFile();
+    void dataDirectoryThroughRegularFileFails();
+
+    void registrationRefusal_data();
+    void registrationRefusal();
+    void listDataDirectory();
+    void sortNames_data();
+    void sortNames();
+};
+
+void TestPlayers::homeDirectory_data()
+{
+    using Value = std::optional<QByteArray>;
+    QTest::addColumn<Value>("home");
+    QTest::addColumn<Value>("temp");
+    QTest::addColumn<Value>("tmp");
+    QTest::addColumn<QString>("expected");
+
+    const Value unset;
+    QTest::addRow("HOME without slash")
+        << Value("/Users/lea") << Value("/t") << Value("/u") << "/Users/lea/";
+    QTest::addRow("HOME with slash") << Value("/Users/lea/") << unset << unset << "/Users/lea/";
+    QTest::addRow("HOME empty, TEMP") << Value("") << Value("/var/t") << Value("/u") << "/var/t/";
+    QTest::addRow("HOME unset, TEMP") << unset << Value("/var/t/") << unset << "/var/t/";
+    QTest::addRow("TEMP empty, TMP") << unset << Value("") << Value("/var/u") << "/var/u/";
+    QTest::addRow("nothing set") << unset << unset << unset << "/tmp/";
+    QTest::addRow("all empty") << Value("") << Value("") << Value("") << "/tmp/";
+}
+
+void TestPlayers::homeDirectory()
+{
+    QFETCH(std::optional<QByteArray>, home);
+    QFETCH(std::optional<QByteArray>, temp);
+    QFETCH(std::optional<QByteArray>, tmp);
+    QFETCH(QString, expected);
+    const ScopedEnv h("HOME", home), t("TEMP", temp), u("TMP", tmp);
+    players::forgetHomeDirectory();
+
+    QCOMPARE(players::homeDirectory(), expected);
+    QCOMPARE(players::dataDirectory(QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/")),
+             expected + "/Apps_Tivrel/Eleves/ZEKO1/");
+}
+
+void TestPlayers::homeDirectoryIsKeptUntilForgotten()
+{
+    ScopedEnv first("HOME", QByteArray("/Users/lea"));
+    players::forgetHomeDirectory();
+    QCOMPARE(players::homeDirectory(), "/Users/lea/");
+
+    ScopedEnv second("HOME", QByteArray("/Users/tom"));
+    QCOMPARE(players::homeDirectory(), "/Users/lea/");
+    players::forgetHomeDirectory();
+    QCOMPARE(players::homeDirectory(), "/Users/tom/");
+}
+
+void TestPlayers::splitLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Lines>("lines");
+
+    QTest::addRow("empty") << QByteArray() << Lines{};
+    QTest::addRow("LF") << QByteArray("a\nb\n") << Lines{"a", "b"};
+    QTest::addRow("CRLF") << QByteArray("a\r\nb\r\n") << Lines{"a", "b"};
+    QTest::addRow("CR") << QByteArray("a\rb\r") << Lines{"a", "b"};
+    QTest::addRow("no final LF") << QByteArray("a\nb") << Lines{"a", "b"};
+    QTest::addRow("empty lines kept")
+        << QByteArray("a\n\n\r\n\rb\n") << Lines{"a", "", "", "", "b"};
+    QTest::addRow("LF then CR is two ends") << QByteArray("a\n\rb") << Lines{"a", "", "b"};
+    QTest::addRow("only a line end") << QByteArray("\r\n") << Lines{""};
+}
+
+void TestPlayers::splitLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Lines, lines);
+    QCOMPARE(players::splitLines(bytes), lines);
+}
+
+void TestPlayers::shortDateIgnoresRegionalSettings_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("5 March 2012") << QDate(2012, 3, 5) << "5-3-12";
+    QTest::addRow("25 December 2009") << QDate(2009, 12, 25) << "25-12-09";
+    QTest::addRow("1 January 2010") << QDate(2010, 1, 1) << "1-1-10";
+    QTest::addRow("1 January 2000") << QDate(2000, 1, 1) << "1-1-00";
+}
+
+void TestPlayers::shortDateIgnoresRegionalSettings()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, expected);
+    // A locale with its own digits and date order must change nothing.
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    const QString shown = players::shortDate(date);
+    const QByteArray line = players::resultLine(date, 3, 12);
+    QLocale::setDefault(old);
+
+    QCOMPARE(shown, expected);
+    QCOMPARE(line, expected.toUtf8() + " -> Niveau 3 : 12 points.");
+}
+
+void TestPlayers::levelOf_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray head = players::levelHeading;
+    QTest::addRow("17 is taken as it is") << Lines{head, "17"} << 17 << QString();
+    QTest::addRow("0") << Lines{head, "0", "x"} << 0 << QString();
+    QTest::addRow("-3") << Lines{head, "-3"} << -3 << QString();
+    QTest::addRow("first line not looked at") << Lines{"n'importe quoi", "4"} << 4 << QString();
+    QTest::addRow("empty") << Lines{head, ""} << 0 << "\"\" is an invalid integer";
+    QTest::addRow("letters") << Lines{head, "abc"} << 0 << "\"abc\" is an invalid integer";
+    QTest::addRow("past 32 bits") << Lines{head, "99999999999"} << 0
+                                  << "\"99999999999\" is an invalid integer";
+    QTest::addRow("file of 0 lines") << Lines{} << 0 << "\"\" is an invalid integer";
+    QTest::addRow("file of 1 line") << Lines{head} << 0 << "\"\" is an invalid integer";
+}
+
+void TestPlayers::levelOf()
+{
+    QFETCH(Lines, lines);
+    QFETCH(int, level);
+    QFETCH(QString, error);
+    try {
+        const qint32 read = players::levelOf(lines);
+        QVERIFY2(error.isEmpty(), "no conversion error");
+        QCOMPARE(read, level);
+    } catch (const ConversionError &e) {
+        QCOMPARE(e.message(), error);
+    }
+}
+
+void TestPlayers::recordResultRewritesFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file yet
+    QTest::addColumn<QByteArray>("history");
+
+    QByteArray longHistory;
+    for (int i = 1; i <= 10000; ++i)
+        longHistory += "1-1-10 -> Niveau 3 : " + QByteArray::number(i) + " points.\n";
+
+    QTest::addRow("new name") << QByteArray() << QByteArray();
+    QTest::addRow("just registered") << threeLines << QByteArray("Tes r\xc3\xa9sultats :\n");
+    QTest::addRow("edited down to two lines") << QByteArray("Ton niveau :\n7\n") << QByteArray();
+    QTest::addRow("CRLF written back as LF")
+        << QByteArray("Ton niveau :\r\n1\r\nTes r\xc3\xa9sultats :\r\n1-1-10 -> x\r\n")
+        << QByteArray("Tes r\xc3\xa9sultats :\n1-1-10 -> x\n");
+    const QByteArray odd = "Tes r\xe9sultats :\n\xff\xfe invalide \xc3\n\n" +
+                           QByteArray(100000, 'z') + "\n\x01\t fin  \n";
+    QTest::addRow("invalid UTF-8, empty and long lines")
+        << "niveau ?\nabc\n" + odd.chopped(1) << odd; // no final line feed either
+    QTest::addRow("10000 results") << "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n" + longHistory
+                                   << "Tes r\xc3\xa9sultats :\n" + longHistory;
+}
+
+// Everything from the third line on is kept byte for byte; the level line is
+// the one given and the new result comes last.
+void TestPlayers::recordResultRewritesFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, history);
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + "/";
+    const QString name = QStringLiteral("L\u00e9a");
+    if (!before.isNull())
+        writeAll(dataDir + name, before);
+
+    const QByteArray line = players::resultLine(QDate(2012, 3, 5), 1, 12);
+    players::recordResult(dataDir, name, 2, line);
+
+    QCOMPARE(readAll(dataDir + name), "Ton niveau :\n2\n" + history + line + "\n");
+}
+
+void TestPlayers::recordingsAppendInOrder()
+{
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + "/";
+    writeAll(dataDir + "Tom", threeLines);
+    const QByteArray first = players::resultLine(QDate(2012, 3, 5), 1, 12);
+    const QByteArray second = players::resultLine(QDate(2012, 3, 6), 2, 4);
+
+    players::recordResult(dataDir, "Tom", 2, first);
+    players::recordResult(dataDir, "Tom", 3, second);
+
+    QCOMPARE(readAll(dataDir + "Tom"),
+             "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n" + first + "\n" + second + "\n");
+    QCOMPARE(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{"Tom"});
+}
+
+void TestPlayers::writeFailingHalfWayKeepsOldFile_data()
+{
+    QTest::addColumn<int>("results");
+    // Below and above the size that a file device holds back before writing.
+    QTest::addRow("small file") << 20;
+    QTest::addRow("large file") << 2000;
+}
+
+// The new content is larger than the limit, so the write stops half way;
+// the pupil's file must still hold every old byte, with no stray copy beside.
+void TestPlayers::writeFailingHalfWayKeepsOldFile()
+{
+    QFETCH(int, results);
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + "/";
+    QByteArray old = threeLines;
+    for (int i = 0; i < results; ++i)
+        old += "1-1-10 -> Niveau 1 : 5 points.\n";
+    writeAll(dataDir + "Tom", old);
+    const QByteArray line = "5-3-12 -> Niveau 1 : 12 points.";
+
+    QString error;
+    {
+        const FileSizeLimit limit(old.size() / 2);
+        error = failureOf([&] { players::recordResult(dataDir, "Tom", 2, line); });
+    }
+    QVERIFY2(error.startsWith("Impossible"), qPrintable(error));
+    QVERIFY2(error.contains(dataDir + "Tom"), qPrintable(error));
+    QCOMPARE(readAll(dataDir + "Tom"), old);
+    QCOMPARE(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{"Tom"});
+
+    // Nothing is left half done: the next recording goes through.
+    players::recordResult(dataDir, "Tom", 2, line);
+    QCOMPARE(readAll(dataDir + "Tom"),
+             "Ton niveau :\n2\n" + old.mid(threeLines.indexOf("Tes")) + line + "\n");
+}
+
+// Reported as what it is, not as a file busy with another recording.
+void TestPlayers::dataDirectoryThroughRegularFileFails()
+{
+    QTemporaryDir dir;
+    writeAll(dir.filePath("plain"), "not a directory\n");
+    const QString dataDir = dir.filePath("plain") + "/ZEKO1/";
+
+    const QString recording = failureOf(
+        [&] { players::recordResult(dataDir, "Tom", 1, "5-3-12 -> Niveau 1 : 12 points."); });
+    const QString writing = failureOf([&] { players::writeLines(dataDir + "Tom", {"x"}); });
+    for (const QString &error : {recording, writing}) {
+        QVERIFY2(error.startsWith("Impossible"), qPrintable(error));
+        QVERIFY2(error.contains(dataDir + "Tom"), qPrintable(error));
+    }
+    QCOMPARE(readAll(dir.filePath("plain")), "not a directory\n");
+}
+
+void TestPlayers::registrationRefusal_data()
+{
+    using players::Refusal;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pathBytes"); // above 0: the name is padded to this path length
+    QTest::addColumn<Refusal>("refusal");
+
+    QTest::addRow("empty") << "" << 0 << Refusal::Empty;
+    QTest::addRow("one space") << " " << 0 << Refusal::Blank;
+    QTest::addRow("the prompt") << "Inscrire nouveau joueur ici." << 0 << Refusal::Prompt;
+    QTest::addRow("slash") << "a/b" << 0 << Refusal::Slash;
+    QTest::addRow("existing file") << "L\u00e9a" << 0 << Refusal::Exists;
+    QTest::addRow("existing subdirectory") << "classe" << 0 << Refusal::Exists;
+    QTest::addRow("dangling link") << "perdu" << 0 << Refusal::Exists;
+    QTest::addRow("dot") << "." << 0 << Refusal::Exists;
+    QTest::addRow("null") << "null" << 0 << Refusal::Reserved;
+    QTest::addRow("two spaces") << "  " << 0 << Refusal::None;
+    QTest::addRow("blanks around") << " L\u00e9a " << 0 << Refusal::None;
+    QTest::addRow("path of 255 bytes") << "x" << 255 << Refusal::None;
+    QTest::addRow("path of 256 bytes") << "x" << 256 << Refusal::TooLong;
+    // Counted in bytes, not characters: "\u00e9" takes two.
+    QTest::addRow("path of 256 bytes, accented") << "\u00e9" << 256 << Refusal::TooLong;
+}
+
+void TestPlayers::registrationRefusal()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pathBytes);
+    QFETCH(players::Refusal, refusal);
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + "/";
+    writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines);
+    QVERIFY(QDir(dataDir).mkdir("classe"));
+    QVERIFY(QFile::link(dataDir + "nowhere", dataDir + "perdu"));
+
+    if (pathBytes > 0) {
+        const qsizetype room = pathBytes - dataDir.toUtf8().size();
+        const qsizetype fillerBytes = name.toUtf8().size();
+        name = QString(room % fillerBytes, u'x') + name.repeated(room / fillerBytes);
+        QCOMPARE(players::pupilPath(dataDir, name).toUtf8().size(), pathBytes);
+    }
+    QCOMPARE(players::registrationRefusal(dataDir, name), refusal);
+}
+
+void TestPlayers::listDataDirectory()
+{
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + "/";
+    writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines);
+    writeAll(dataDir + ".cache", "x\n");
+    QVERIFY(QDir(dataDir).mkpath("classe/sous"));
+    QVERIFY(QFile::link(dataDir + "nowhere", dataDir + "perdu"));
+    QVERIFY(QFile::link(dataDir + ".cache", dataDir + "lien"));
+    QVERIFY(QFile::link(dataDir + "classe", dataDir + "vers-classe"));
+
+    players::DirectoryListing listing = players::listDataDirectory(dataDir);
+    listing.pupils.sort();
+    listing.directories.sort();
+    QCOMPARE(listing.pupils, (QStringList{".cache", QStringLiteral("L\u00e9a"), "lien"}));
+    QCOMPARE(listing.directories, (QStringList{".", "..", "classe", "vers-classe"}));
+
+    const players::DirectoryListing missing = players::listDataDirectory(dataDir + "absent/");
+    QVERIFY(missing.pupils.isEmpty());
+    QVERIFY(missing.directories.isEmpty());
+}
+
+void TestPlayers::sortNames_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::addRow("case ignored, accents beside base letters")
+        << QStringList{"Emma", "\u00c9lodie", "bruno", "Chlo\u00e9", "Alice"}
+        << QStringList{"Alice", "bruno", "Chlo\u00e9", "\u00c9lodie", "Emma"};
+    QTest::addRow("accent only breaks a tie") << QStringList{"\u00c8ve", "Evan", "Eve", "Eva"}
+                                              << QStringList{"Eva", "Evan", "Eve", "\u00c8ve"};
+    QTest::addRow("same name in two cases, every order")
+        << QStringList{"zoe", "Zoe", "Adam", "zoe"} << QStringList{"Adam", "Zoe", "zoe", "zoe"};
+}
+
+void TestPlayers::sortNames()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sorted);
+    players::sortNames(names);
+    QCOMPARE(names, sorted);
+}
+
+QTEST_GUILESS_MAIN(TestPlayers)
+#include "tst_players.moc"

@@ -1,0 +1,537 @@
+// The entry screen and the pupils' files through the window: registering,
+// choosing and loading a pupil, and recording a series.
+#include "fakes.h"
+#include "pupilfile.h"
+#include "widgets.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QByteArray threeLines = "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n";
+const QString lea = QStringLiteral("L\u00e9a");
+const QString whoPlays = QStringLiteral("Qui joue ?");
+
+QString title(const QString &name, int level)
+{
+    return QStringLiteral(" Calcul mental additions de base. Tu es %1 et tu joues au niveau %2.")
+        .arg(name)
+        .arg(level);
+}
+
+QStringList items(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+QStringList items(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts.append(combo->itemText(i));
+    return texts;
+}
+
+// Every entry under a directory with its bytes, to tell that nothing was
+// written anywhere. The lock directory holds no pupil data and is left out.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains("/.verrous"))
+            continue;
+        QFile f(path);
+        entries.insert(path, it.fileInfo().isDir()         ? QByteArray("<dir>")
+                             : f.open(QIODevice::ReadOnly) ? f.readAll()
+                                                           : QByteArray("<unreadable>"));
+    }
+    return entries;
+}
+
+// A subdirectory "classe" of the data directory, holding a pupil's file "Tom".
+void addClassDirectory(const WindowFixture &fixture)
+{
+    QVERIFY(QDir().mkpath(fixture.dataDir() + "classe"));
+    fixture.writeFile("classe/Tom", threeLines);
+}
+
+// Chooses a pupil as typing a name into the chooser would.
+void choose(WindowFixture &fixture, const QString &name)
+{
+    fixture.form().components().ComboBox1->setEditText(name);
+}
+
+// Caps the size of any file this process writes; the signal that would
+// otherwise end the process is ignored so that the write itself fails.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = old;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+
+private:
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+private slots:
+    void inscritWritesThreeLines();
+    void loadingShowsFileAndLevel_data();
+    void loadingShowsFileAndLevel();
+    void loadingJunkLevelReportsErrorAndKeepsLevel_data();
+    void loadingJunkLevelReportsErrorAndKeepsLevel();
+    void loadingNameWithoutFileEmptiesList_data();
+    void loadingNameWithoutFileEmptiesList();
+
+    void recordingRewritesAndReloadsOnce();
+    void recordingRefusals_data();
+    void recordingRefusals();
+    void recordingFailureKeepsOldFile();
+    void recordingAfterFailedLoadKeepsHistory();
+
+    void startOnFreshHomeCreatesDataDirectory();
+    void registeringListsAndLoadsPupil();
+    void registrationRefusals_data();
+    void registrationRefusals();
+    void typingInChooserLoadsEachText();
+    void doubleClickEmptiesNameField();
+    void playOnlyWithPupilFile_data();
+    void playOnlyWithPupilFile();
+};
+
+void TestRecords::inscritWritesThreeLines()
+{
+    WindowFixture fixture;
+    fixture.writeFile(lea, "Ton niveau :\n9\nTes r\xc3\xa9sultats :\nune ancienne ligne\n");
+    fixture.form().inscrit(lea, QStringLiteral("1"), fixture.dataDir());
+    QCOMPARE(fixture.readFile(lea), "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n");
+}
+
+void TestRecords::loadingShowsFileAndLevel_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("level");
+
+    const QStringList registered{"Ton niveau :", "1", QStringLiteral("Tes r\u00e9sultats :")};
+    QTest::addRow("LF") << threeLines << registered << 1;
+    QTest::addRow("CRLF") << QByteArray("Ton niveau :\r\n1\r\nTes r\xc3\xa9sultats :\r\n")
+                          << registered << 1;
+    QTest::addRow("level 17 with a result")
+        << QByteArray("Ton niveau :\n17\nTes r\xc3\xa9sultats :\n5-3-12 -> Niveau 16 : 11 points.")
+        << QStringList{"Ton niveau :", "17", QStringLiteral("Tes r\u00e9sultats :"),
+                       "5-3-12 -> Niveau 16 : 11 points."}
+        << 17;
+}
+
+void TestRecords::loadingShowsFileAndLevel()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(int, level);
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    fixture.writeFile(lea, bytes);
+    QVERIFY(!ui.BitBtn1->isEnabled());
+
+    choose(fixture, lea);
+
+    QCOMPARE(items(ui.ListBox1), lines);
+    QCOMPARE(fixture.state().niveau, level);
+    QCOMPARE(fixture.state().joueur, lea);
+    QCOMPARE(fixture.form().windowTitle(), title(lea, level));
+    QVERIFY(ui.BitBtn1->isEnabled());
+    QCOMPARE(fixture.dialogs.errors, QStringList());
+}
+
+void TestRecords::loadingJunkLevelReportsErrorAndKeepsLevel_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("letters") << QByteArray("Ton niveau :\nabc\nTes r\xc3\xa9sultats :\n")
+                             << "\"abc\" is an invalid integer";
+    QTest::addRow("empty level line")
+        << QByteArray("Ton niveau :\n\n") << "\"\" is an invalid integer";
+    QTest::addRow("one line only") << QByteArray("Ton niveau :\n") << "\"\" is an invalid integer";
+}
+
+void TestRecords::loadingJunkLevelReportsErrorAndKeepsLevel()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    fixture.writeFile("Tom", "Ton niveau :\n5\nTes r\xc3\xa9sultats :\n");
+    fixture.writeFile(lea, bytes);
+    choose(fixture, "Tom");
+
+    choose(fixture, lea);
+
+    QCOMPARE(fixture.dialogs.errors, QStringList{error});
+    QCOMPARE(fixture.terminatedWith, -1);
+    QCOMPARE(ui.ListBox1->count(), 0);
+    QCOMPARE(fixture.state().niveau, 5);
+    QCOMPARE(fixture.state().joueur, lea);
+    QCOMPARE(fixture.form().windowTitle(), title("Tom", 5));
+}
+
+void TestRecords::loadingNameWithoutFileEmptiesList_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("unknown") << "Inconnu";
+    QTest::addRow("empty") << "";
+    QTest::addRow("dot") << ".";
+    QTest::addRow("dot dot") << "..";
+    QTest::addRow("subdirectory") << "classe";
+    QTest::addRow("slash") << "classe/Tom";
+}
+
+// Every name that designates no pupil's file loads as nobody, without an
+// error, even when an entry of that name exists.
+void TestRecords::loadingNameWithoutFileEmptiesList()
+{
+    QFETCH(QString, name);
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    fixture.writeFile(lea, "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n");
+    addClassDirectory(fixture);
+    choose(fixture, lea);
+    ui.Entree->setCaption(whoPlays);
+
+    choose(fixture, name);
+
+    QCOMPARE(ui.ListBox1->count(), 0);
+    QCOMPARE(ui.Entree->caption(), QString());
+    QCOMPARE(fixture.state().joueur, name);
+    QCOMPARE(fixture.state().niveau, 4);
+    QCOMPARE(fixture.form().windowTitle(), title(lea, 4));
+    QVERIFY(ui.BitBtn1->isEnabled());
+    QCOMPARE(fixture.dialogs.errors, QStringList());
+}
+
+void TestRecords::recordingRewritesAndReloadsOnce()
+{
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    auto &g = fixture.state();
+    fixture.writeFile(lea, threeLines);
+    choose(fixture, lea);
+    // As at the end of a 12-point series at level 1, which moved the pupil up.
+    ui.BitBtn1->setEnabled(false);
+    g.lespoints = 12;
+    g.niveau = 2;
+    g.enregistre = 0;
+    const QByteArray line = players::resultLine(fixture.date, 1, 12);
+
+    fixture.form().enregistrer(g.joueur, line);
+
+    const QByteArray written = "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n" + line + "\n";
+    QCOMPARE(fixture.readFile(lea), written);
+    QCOMPARE(items(ui.ListBox1),
+             (QStringList{"Ton niveau :", "2", QStringLiteral("Tes r\u00e9sultats :"),
+                          "5-3-12 -> Niveau 1 : 12 points."}));
+    QCOMPARE(g.niveau, 2);
+    QCOMPARE(fixture.form().windowTitle(), title(lea, 2));
+    QVERIFY(ui.BitBtn1->isEnabled());
+    QCOMPARE(g.enregistre, 1);
+
+    // Closing the window after the end of the series records nothing more.
+    fixture.form().FormClose();
+    QCOMPARE(fixture.readFile(lea), written);
+    QCOMPARE(fixture.dialogs.errors, QStringList());
+}
+
+void TestRecords::recordingRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lespoints");
+    QTest::addColumn<int>("enregistre");
+
+    QTest::addRow("no points") << lea << 0 << 0;
+    QTest::addRow("pupil named null") << "null" << 12 << 0;
+    QTest::addRow("already recorded") << lea << 12 << 1;
+    QTest::addRow("slash") << "classe/Tom" << 12 << 0;
+    QTest::addRow("empty name") << "" << 12 << 0;
+    QTest::addRow("subdirectory") << "classe" << 12 << 0;
+    QTest::addRow("dot") << "." << 12 << 0;
+    QTest::addRow("dot dot") << ".." << 12 << 0;
+}
+
+// Nothing is written anywhere, nothing is reported, and the series counts
+// as recorded all the same.
+void TestRecords::recordingRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(int, lespoints);
+    QFETCH(int, enregistre);
+    WindowFixture fixture;
+    auto &g = fixture.state();
+    fixture.writeFile(lea, threeLines);
+    fixture.writeFile("null", threeLines);
+    addClassDirectory(fixture);
+    const auto before = snapshot(fixture.home.path());
+    g.joueur = name;
+    g.lespoints = lespoints;
+    g.enregistre = enregistre;
+
+    fixture.form().FormClose();
+
+    QCOMPARE(snapshot(fixture.home.path()), before);
+    // enregistrer takes only a subdirectory's name for a directory, so it
+    // tries to read "." and ".." as the pupil's file and reports a failure.
+    QEXPECT_FAIL("dot", "\".\" is read as a file and reported", Abort);
+    QEXPECT_FAIL("dot dot", "\"..\" is read as a file and reported", Abort);
+    QCOMPARE(fixture.dialogs.errors, QStringList());
+    QCOMPARE(g.enregistre, 1);
+}
+
+// The new content is larger than the size limit, so the write stops half
+// way: the pupil's file stays whole, and the series can be recorded later.
+void TestRecords::recordingFailureKeepsOldFile()
+{
+    WindowFixture fixture;
+    auto &g = fixture.state();
+    QByteArray old = threeLines;
+    for (int i = 0; i < 5; ++i)
+        old += "1-1-10 -> Niveau 1 : 5 points.\n";
+    fixture.writeFile(lea, old);
+    choose(fixture, lea);
+    g.lespoints = 12;
+    g.enregistre = 0;
+
+    {
+        const FileSizeLimit limit(old.size() / 2);
+        fixture.form().FormClose();
+    }
+
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+    const QString error = fixture.dialogs.errors.first();
+    QVERIFY2(error.startsWith(QStringLiteral("Impossible d'\u00e9crire le fichier")),
+             qPrintable(error));
+    QVERIFY2(error.contains(fixture.pupilPath(lea)), qPrintable(error));
+    QCOMPARE(fixture.terminatedWith, -1);
+    QCOMPARE(fixture.readFile(lea), old);
+    QCOMPARE(QDir(fixture.dataDir()).entryList(QDir::Files | QDir::Hidden), QStringList{lea});
+    QCOMPARE(g.enregistre, 0);
+
+    fixture.form().FormClose();
+    QCOMPARE(fixture.readFile(lea), old + "5-3-12 -> Niveau 1 : 12 points.\n");
+    QCOMPARE(g.enregistre, 1);
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+}
+
+// After a pupil's file fails to load, the list on screen is empty or shows
+// someone else; recording must still keep every earlier result of that file.
+void TestRecords::recordingAfterFailedLoadKeepsHistory()
+{
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    auto &g = fixture.state();
+    const QByteArray anna =
+        "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n1-1-10 -> Niveau 3 : 8 points.\n";
+    const QByteArray brunoHistory = "Tes r\xc3\xa9sultats :\n1-1-10 -> Niveau 2 : 4 points.\n";
+    fixture.writeFile("Anna", anna);
+    fixture.writeFile("Bruno", "Ton niveau :\nabc\n" + brunoHistory);
+    choose(fixture, "Anna");
+    choose(fixture, "Bruno");
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+    QCOMPARE(ui.ListBox1->count(), 0);
+    QVERIFY(ui.BitBtn1->isEnabled());
+
+    ui.BitBtn1->click();
+    QVERIFY(ui.Entree->isHidden());
+    g.lespoints = 6;
+    fixture.form().FormClose();
+
+    QCOMPARE(fixture.readFile("Bruno"),
+             "Ton niveau :\n3\n" + brunoHistory + "5-3-12 -> Niveau 3 : 6 points.\n");
+    QCOMPARE(fixture.readFile("Anna"), anna);
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+}
+
+void TestRecords::startOnFreshHomeCreatesDataDirectory()
+{
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    QVERIFY(QFileInfo(fixture.dataDir()).isDir());
+    QCOMPARE(ui.ComboBox1->count(), 0);
+    QCOMPARE(ui.ComboBox1->currentText(), whoPlays);
+    QCOMPARE(ui.ListBox1->count(), 0);
+    QCOMPARE(fixture.state().joueur, "null");
+
+    // Files put there by other means are pupils at the next start, dot-files
+    // included; a subdirectory is set aside.
+    fixture.writeFile(".notes", "x\n");
+    addClassDirectory(fixture);
+    fixture.writeFile("bruno", threeLines);
+    fixture.writeFile("Alice", threeLines);
+    fixture.restart();
+    auto &next = fixture.form().components();
+    QStringList listed = items(next.ComboBox1);
+    QVERIFY(listed.removeOne(".notes"));
+    QCOMPARE(listed, (QStringList{"Alice", "bruno"}));
+    QVERIFY(items(next.ListBox2).contains("classe"));
+    QCOMPARE(next.ComboBox1->currentText(), whoPlays);
+    QCOMPARE(next.ListBox1->count(), 0);
+    QCOMPARE(fixture.dialogs.errors, QStringList());
+}
+
+void TestRecords::registeringListsAndLoadsPupil()
+{
+    WindowFixture fixture;
+    for (const char *name : {"Marc", "bruno", "\xc3\x89lodie", "Alice"})
+        fixture.writeFile(QString::fromUtf8(name), threeLines);
+    fixture.restart();
+    auto &ui = fixture.form().components();
+    ui.Edit2->setText(lea);
+
+    ui.Button5->click();
+
+    QCOMPARE(fixture.readFile(lea), threeLines);
+    QCOMPARE(items(ui.ComboBox1),
+             (QStringList{"Alice", "bruno", QStringLiteral("\u00c9lodie"), lea, "Marc"}));
+    QCOMPARE(ui.ComboBox1->currentText(), lea);
+    QCOMPARE(items(ui.ListBox1),
+             (QStringList{"Ton niveau :", "1", QStringLiteral("Tes r\u00e9sultats :")}));
+    QVERIFY(ui.BitBtn1->isEnabled());
+    QCOMPARE(fixture.state().joueur, lea);
+    QCOMPARE(fixture.state().niveau, 1);
+    QCOMPARE(fixture.form().windowTitle(), title(lea, 1));
+    QCOMPARE(ui.Edit2->text(), lea);
+    QCOMPARE(fixture.dialogs.errors, QStringList());
+}
+
+void TestRecords::registrationRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pathBytes"); // above 0: the name is padded to this path length
+    QTest::addRow("empty") << "" << 0;
+    QTest::addRow("one space") << " " << 0;
+    QTest::addRow("field untouched") << "Inscrire nouveau joueur ici." << 0;
+    QTest::addRow("slash") << "classe/Tom" << 0;
+    QTest::addRow("registered twice") << lea << 0;
+    QTest::addRow("subdirectory") << "classe" << 0;
+    QTest::addRow("null") << "null" << 0;
+    QTest::addRow("path of 256 bytes") << "x" << 256;
+}
+
+void TestRecords::registrationRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pathBytes);
+    WindowFixture fixture;
+    fixture.writeFile(lea, "Ton niveau :\n6\nTes r\xc3\xa9sultats :\n");
+    addClassDirectory(fixture);
+    fixture.restart();
+    auto &ui = fixture.form().components();
+    if (pathBytes > 0)
+        name = name.repeated(pathBytes - fixture.dataDir().toUtf8().size());
+    const auto before = snapshot(fixture.home.path());
+    ui.Edit2->setText(name);
+
+    ui.Button5->click();
+
+    QCOMPARE(ui.Entree->caption(), whoPlays);
+    QCOMPARE(snapshot(fixture.home.path()), before);
+    QCOMPARE(items(ui.ComboBox1), QStringList{lea});
+    QCOMPARE(ui.Edit2->text(), name);
+    QCOMPARE(fixture.state().joueur, "null");
+    QCOMPARE(fixture.dialogs.errors, QStringList());
+}
+
+// Every text on the way to a name is loaded: nobody until the name is
+// whole, then the pupil.
+void TestRecords::typingInChooserLoadsEachText()
+{
+    WindowFixture fixture;
+    fixture.writeFile("Tom", threeLines);
+    fixture.restart();
+    auto &ui = fixture.form().components();
+    QLineEdit *edit = ui.ComboBox1->lineEdit();
+    edit->clear();
+    ui.Entree->setCaption(whoPlays);
+
+    QTest::keyClicks(edit, "To");
+    QCOMPARE(fixture.state().joueur, "To");
+    QCOMPARE(ui.ListBox1->count(), 0);
+    QCOMPARE(ui.Entree->caption(), QString());
+    QVERIFY(!ui.BitBtn1->isEnabled());
+
+    QTest::keyClick(edit, Qt::Key_M);
+    QCOMPARE(fixture.state().joueur, "Tom");
+    QCOMPARE(ui.ListBox1->count(), 3);
+    QVERIFY(ui.BitBtn1->isEnabled());
+}
+
+void TestRecords::doubleClickEmptiesNameField()
+{
+    WindowFixture fixture;
+    QLineEdit *edit = fixture.form().components().Edit2;
+    QCOMPARE(edit->text(), "Inscrire nouveau joueur ici.");
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    QCOMPARE(edit->text(), QString());
+}
+
+void TestRecords::playOnlyWithPupilFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plays");
+    QTest::addRow("pupil") << lea << true;
+    QTest::addRow("unknown") << "Inconnu" << false;
+    QTest::addRow("empty") << "" << false;
+    QTest::addRow("dot dot") << ".." << false;
+    QTest::addRow("subdirectory") << "classe" << false;
+}
+
+// "Jouer" goes by the name of the last load, not by the button's state.
+void TestRecords::playOnlyWithPupilFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, plays);
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    fixture.writeFile(lea, threeLines);
+    addClassDirectory(fixture);
+    choose(fixture, lea);
+    choose(fixture, name);
+    QVERIFY(ui.BitBtn1->isEnabled());
+
+    ui.BitBtn1->click();
+
+    QCOMPARE(ui.Entree->isHidden(), plays);
+    QCOMPARE(ui.BitBtn1->isEnabled(), !plays);
+    QCOMPARE(fixture.dialogs.errors, QStringList());
+}
+
+QTEST_MAIN(TestRecords)
+#include "tst_records.moc"
