@@ -307,10 +307,6 @@ void TestRecords::recordingRefusals()
     fixture.form().FormClose();
 
     QCOMPARE(snapshot(fixture.home.path()), before);
-    // enregistrer takes only a subdirectory's name for a directory, so it
-    // tries to read "." and ".." as the pupil's file and reports a failure.
-    QEXPECT_FAIL("dot", "\".\" is read as a file and reported", Abort);
-    QEXPECT_FAIL("dot dot", "\"..\" is read as a file and reported", Abort);
     QCOMPARE(fixture.dialogs.errors, QStringList());
     QCOMPARE(g.enregistre, 1);
 }

@@ -23,11 +23,12 @@ void TForm1::inscrit(const QString &name, const QString &levelText, const QStrin
 void TForm1::enregistrer(const QString &name, const QByteArray &line)
 {
     const QString dir = dataDirectory();
-    // A name that designates a directory has no file to record into.
+    // A name that designates a directory ("", ".", "..", a subdirectory)
+    // has no file to record into.
     const bool directory =
-        players::isFileName(name) && QFileInfo(players::pupilPath(dir, name)).isDir();
+        !players::isFileName(name) || QFileInfo(players::pupilPath(dir, name)).isDir();
     if (g.lespoints != 0 && g.joueur != u"null" && g.enregistre != 1 && !name.contains(u'/') &&
-        !name.isEmpty() && !directory) {
+        !directory) {
         // The earlier lines come from the file itself, not from the list on
         // screen, which may be empty or another pupil's after a failed load.
         players::recordResult(dir, name, g.niveau, line);
