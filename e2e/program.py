@@ -297,13 +297,24 @@ class Program:
         x, y, w, h = self.rect(LABEL2[0], LABEL2[1], 70, LABEL2[3])
         return shot.count(x, y, w, h, lambda r, g, b: r < 60 and g > 200 and b < 60) > 60
 
+    def answer_field_inside(self):
+        return self.rect(EDIT1[0] + 6, EDIT1[1] + 6, EDIT1[2] - 12, EDIT1[3] - 12, parent=PANEL1)
+
     def answer_field(self, shot):
         """(background, holds text) of the answer field."""
-        x, y, w, h = self.rect(EDIT1[0] + 6, EDIT1[1] + 6, EDIT1[2] - 12, EDIT1[3] - 12,
-                               parent=PANEL1)
+        x, y, w, h = self.answer_field_inside()
         background = shot.rgb(x + 2, y + 2)
-        bluish = shot.count(x, y, w, h, lambda r, g, b: b > 150 and r < 120 and g < 120)
-        return background, bluish > 30
+        return background, len(self.answer_text(shot)) > 30
+
+    def answer_text(self, shot):
+        """The blue pixels of the text in the answer field, relative to the field.
+
+        The text is centred in a fixed font, so the same text always gives the
+        same pixels and two different texts give different ones.
+        """
+        x, y, w, h = self.answer_field_inside()
+        return frozenset((px - x, py - y) for px, py, r, g, b in shot.points(x, y, w, h)
+                         if b > 150 and r < 120 and g < 120)
 
     def play_screen_ready(self, shot):
         """The play screen waits for a click on the start picture."""

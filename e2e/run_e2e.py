@@ -19,11 +19,12 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import keyboards  # noqa: E402,F401  its scenarios join SCENARIOS
 from program import Program  # noqa: E402
 from scenarios import SCENARIOS  # noqa: E402
 from xdisplay import Desk, Failure, Interrupted, XServer, stop_everything, stopping  # noqa: E402
 
-TOOLS = ["Xvfb", "xdotool", "xwininfo"]
+TOOLS = ["Xvfb", "xdotool", "xwininfo", "setxkbmap", "xkbcomp"]
 
 print_lock = threading.Lock()
 
@@ -137,8 +138,9 @@ def main():
     threads = []
     began = time.monotonic()
     try:
-        # The long scenarios each get an X server of their own and run
-        # beside the others: their pointers and keyboards cannot meet.
+        # The long scenarios, and those that change the keyboard's layout,
+        # each get an X server of their own and run beside the others: their
+        # pointers, keyboards and layouts cannot meet.
         for name, title, function, own_display in chosen:
             if own_display:
                 server = XServer(os.path.join(args.out, f"xvfb-{name}.log")).start()

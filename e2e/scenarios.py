@@ -2,7 +2,8 @@
 
 Each scenario starts the program with an empty HOME of its own. The two that
 play a whole 100-second series run on X servers of their own, at the same
-time as the others, so that the suite waits for those 100 seconds only once.
+time as the others, so that the suite waits for those 100 seconds only once;
+so do the keyboard layout scenarios (keyboards.py).
 """
 
 import datetime

@@ -5,6 +5,7 @@
   stay cheap, or the waits would measure the suite rather than the program.
 - A keyboard that has the French accented letters on keys of their own.
 - The window manager's polite close request, WM_DELETE_WINDOW.
+- Whether a keyboard light such as Num Lock is on.
 """
 
 import ctypes
@@ -71,6 +72,10 @@ def _library():
                       [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]),
         "XDestroyImage": (ctypes.c_int, [ctypes.POINTER(_XImage)]),
+        "XkbGetNamedIndicator": (ctypes.c_int,
+                                 [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_int),
+                                  ctypes.POINTER(ctypes.c_int), ctypes.c_void_p,
+                                  ctypes.c_void_p]),
     }
     for name, (restype, argtypes) in signatures.items():
         function = getattr(x11, name)
@@ -146,6 +151,16 @@ class Connection:
             keysym = (ctypes.c_ulong * 1)(ord(letter))  # Latin-1 keysyms are the code points
             x11.XChangeKeyboardMapping(self.handle, keycode, 1, keysym, 1)
         x11.XSync(self.handle, 0)
+
+    def indicator(self, name):
+        """Whether the keyboard's light of that name ("Num Lock", "Caps Lock") is on."""
+        x11 = self.x11
+        atom = x11.XInternAtom(self.handle, name.encode(), 0)
+        index, state = ctypes.c_int(), ctypes.c_int()
+        if not x11.XkbGetNamedIndicator(self.handle, atom, ctypes.byref(index),
+                                        ctypes.byref(state), None, None):
+            raise ScreenError(f"the keyboard has no light named {name!r}")
+        return bool(state.value)
 
     def ask_to_close(self, window):
         """Ask a window to close as a window manager would: WM_DELETE_WINDOW.

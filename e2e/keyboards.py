@@ -1,0 +1,276 @@
+"""Answers typed on the keyboards pupils have: the top row of a French AZERTY
+and of a US QWERTY keyboard, and the numeric keypad.
+
+Keys are pressed by keycode, as a finger presses a physical key, so what a
+key types depends only on the layout the X server holds, as on a pupil's
+machine. Typing by character instead (xdotool type) would pick whatever key
+gives that character, with whatever modifier it needs, whatever the layout.
+A layout belongs to the whole X server, so each of these scenarios runs on
+a server of its own.
+"""
+
+import re
+import time
+from dataclasses import dataclass
+
+import xlib
+from program import WHITE, digits_differ, near
+from scenarios import check, register_and_play, scenario, start_series, stays
+from xdisplay import Failure, pause
+
+# The top row's digit keys, from "1" to "0", by their XKB names.
+TOP_ROW = [f"AE{n:02d}" for n in range(1, 11)]
+TOP_ROW_DIGITS = [str((n + 1) % 10) for n in range(10)]
+AZERTY_TOP_ROW = ["ampersand", "eacute", "quotedbl", "apostrophe", "parenleft",
+                  "minus", "egrave", "underscore", "ccedilla", "agrave"]
+US_SHIFTED_TOP_ROW = ["exclam", "at", "numbersign", "dollar", "percent",
+                      "asciicircum", "ampersand", "asterisk", "parenleft", "parenright"]
+KEYPAD = [f"KP{d}" for d in range(10)]
+# With Num Lock off the keypad's digit keys move the cursor instead.
+KEYPAD_MOVES = {"KP7": "KP_Home", "KP8": "KP_Up", "KP1": "KP_End", "KP5": "KP_Begin"}
+KEYPAD_SIGNS = {"KPDV": "KP_Divide", "KPMU": "KP_Multiply", "KPSU": "KP_Subtract",
+                "KPAD": "KP_Add"}
+
+
+@dataclass(frozen=True)
+class Key:
+    name: str       # the physical key, as XKB names it
+    shift: bool
+    label: str      # what the key types, for the messages
+
+
+class Keyboard:
+    """The X server's keyboard under one layout, pressed key by key.
+
+    The layout lasts only because the suite's Xvfb runs with -noreset: a
+    server that resets when its last client leaves, as setxkbmap does,
+    goes back to its default layout at once.
+    """
+
+    def __init__(self, desk, layout):
+        self.desk = desk
+        self.layout = layout
+        done = desk.run("setxkbmap", layout)
+        if done.returncode != 0:
+            raise Failure(f"setxkbmap {layout} failed: {done.stderr.decode().strip()}")
+        done = desk.run("xkbcomp", "-xkb", desk.display, "-")
+        if done.returncode != 0:
+            raise Failure(f"xkbcomp could not read the keymap: {done.stderr.decode().strip()}")
+        keymap = done.stdout.decode()
+        self.keycodes = {name: int(code) for name, code
+                         in re.findall(r"^\s*<(\w+)>\s*=\s*(\d+);", keymap, re.M)}
+        # Group 1's keysyms of each key, by shift level.
+        self.levels = {}
+        for name, body in re.findall(r"\bkey\s+<(\w+)>\s*\{(.*?)\};", keymap, re.S):
+            found = re.search(r"(?:symbols\[Group1\]\s*=\s*|^\s*)\[([^\]]*)\]", body)
+            if found:
+                self.levels[name] = [s.strip() for s in found.group(1).split(",")]
+
+    def expect(self, names, level, keysyms):
+        """Fail unless these keys give these keysyms at that shift level."""
+        given = [self.keysym(name, level) for name in names]
+        if given != list(keysyms):
+            raise Failure(f"under the layout {self.layout!r} the keys {names} give {given} "
+                          f"at level {level + 1}, not {list(keysyms)}")
+
+    def keysym(self, name, level):
+        levels = self.levels.get(name, [])
+        return levels[level] if level < len(levels) else None
+
+    def key(self, name, shift=False, level=None):
+        """A key to press, with Shift or not; level says what it types, for the messages.
+
+        Num Lock, for one, moves the keypad's keys to their second level
+        without Shift.
+        """
+        if name not in self.keycodes:
+            raise Failure(f"the keymap of the layout {self.layout!r} has no key <{name}>")
+        typed = self.keysym(name, (1 if shift else 0) if level is None else level)
+        return Key(name, shift, f"{'Shift+' if shift else ''}<{name}> ({typed or 'nothing'})")
+
+    def press(self, *keys):
+        """Press and release the keys in order, in one go: the events arrive in that order."""
+        shift = str(self.keycodes["LFSH"])
+        argv = []
+        for key in keys:
+            code = str(self.keycodes[key.name])
+            argv += (["keydown", shift, "key", code, "keyup", shift] if key.shift
+                     else ["key", code])
+        self.desk.xdotool(*argv)
+
+    def num_lock(self):
+        try:
+            with xlib.Connection(self.desk.display) as connection:
+                return connection.indicator("Num Lock")
+        except xlib.ScreenError as error:
+            raise Failure(str(error))
+
+    def set_num_lock(self, on):
+        """Press Num Lock if needed and see its light take the wanted state."""
+        if self.num_lock() != on:
+            self.press(self.key("NMLK"))
+        deadline = time.monotonic() + 5
+        while self.num_lock() != on:
+            if time.monotonic() > deadline:
+                raise Failure(f"the Num Lock light stays {'off' if on else 'on'} "
+                              "after its key was pressed")
+            pause(0.05)
+
+
+def text_shown(program, shot):
+    """The pixels of the text in the answer field, or None while it shows none.
+
+    A full stop alone is a few pixels only; the empty field has none.
+    """
+    pixels = program.answer_text(shot)
+    return pixels if len(pixels) >= 4 else None
+
+
+def field_empty(program, shot):
+    background, _ = program.answer_field(shot)
+    return near(background, WHITE, 3) and not program.answer_text(shot)
+
+
+def problem_untouched(program, shot):
+    """The problem still waits for its answer: closed covers, no "NON", empty white field."""
+    return (program.covers(shot) == ("closed", "closed") and not program.non_shown(shot)
+            and field_empty(program, shot))
+
+
+def message_boxes(program):
+    """The program's windows beside its main window, such as a message box."""
+    return [wid for wid, geo in program.desk.windows("calcul-mental").items()
+            if wid != program.window[0] and not geo[4]]
+
+
+def typed_alone(program, keyboard, typed):
+    """Each key typed alone in the empty field is taken, then erased with Backspace.
+
+    typed maps what a key must type to the key; the result maps it to the
+    pixels it showed in the field.
+    """
+    desk = program.desk
+    backspace = keyboard.key("BKSP")
+    shapes = {}
+    for text, key in typed.items():
+        keyboard.press(key)
+        _, shapes[text] = desk.wait_for(f"{text!r}, typed with {key.label}, in the answer field",
+                                        lambda shot: text_shown(program, shot))
+        keyboard.press(backspace)
+        desk.wait_for(f"the answer field empty again after Backspace, once {text!r} was erased",
+                      lambda shot: field_empty(program, shot))
+    alike = [(a, b) for a in shapes for b in shapes if a < b and shapes[a] == shapes[b]]
+    check(not alike, f"these keys showed the same text in the answer field: {alike}")
+    return shapes
+
+
+def dropped(program, keyboard, keys, confirm, then, then_shape):
+    """Keys the field must ignore leave it white and empty; confirming then does nothing.
+
+    The key typed afterwards (then) must show alone in the field: it comes
+    after the others, so they were all handled by then and left nothing.
+    """
+    desk = program.desk
+    labels = ", ".join(key.label for key in keys)
+    keyboard.press(*keys, confirm)
+    stays(desk, f"a white and empty answer field under closed covers after {labels}, "
+                f"then {confirm.label}", lambda s: problem_untouched(program, s), 1.0)
+    check(not message_boxes(program),
+          f"a message box came after {labels}, then {confirm.label} on the empty field")
+    keyboard.press(then)
+    shot, shape = desk.wait_for(f"{then.label} in the answer field after {labels}",
+                                lambda s: text_shown(program, s))
+    check(shape == then_shape,
+          f"after {labels}, the field shows more than what {then.label} typed")
+    check(program.covers(shot) == ("closed", "closed") and not program.non_shown(shot),
+          f"{confirm.label} on the empty field opened the covers or showed \"NON\"")
+    keyboard.press(keyboard.key("BKSP"))
+    desk.wait_for("the answer field empty again after Backspace",
+                  lambda s: field_empty(program, s))
+
+
+def score_with(ctx, program, keyboard, digit_keys, shapes, confirm):
+    """Peek at both cards, type their sum with these keys, confirm: the gauge's points rise."""
+    desk = program.desk
+    before = program.gauge_digits(desk.shot())
+    cards = (program.peek(0), program.peek(1))
+    answer = str(sum(cards))
+    keys = [digit_keys[digit] for digit in answer]
+    keyboard.press(*keys)
+    labels = ", ".join(key.label for key in keys)
+    _, shape = desk.wait_for(f"the answer {answer}, typed with {labels}, in the answer field",
+                             lambda s: text_shown(program, s))
+    if len(answer) == 1:
+        check(shape == shapes[answer],
+              f"the answer {answer} typed with {labels} does not look as it did alone")
+    keyboard.press(confirm)
+    desk.wait_for(f"the points on the gauge to rise after the right answer {answer} "
+                  f"confirmed with {confirm.label}",
+                  lambda s: digits_differ(before, program.gauge_digits(s))
+                  or program.judged_wrong(s, answer))
+    desk.wait_for("the next problem after a right answer", program.next_problem_shown)
+    ctx.note(f"cards {cards}: {labels}, then {confirm.label}, earned a point")
+
+
+@scenario("digits from the shifted top row of a French AZERTY keyboard", own_display=True)
+def azerty_top_row(ctx):
+    keyboard = Keyboard(ctx.desk, "fr")
+    keyboard.expect(TOP_ROW, 0, AZERTY_TOP_ROW)
+    keyboard.expect(TOP_ROW, 1, TOP_ROW_DIGITS)
+    program = ctx.start_program()
+    register_and_play(program, "Zoé")
+    start_series(program)
+    digit_keys = {digit: keyboard.key(name, shift=True)
+                  for name, digit in zip(TOP_ROW, TOP_ROW_DIGITS)}
+    shapes = typed_alone(program, keyboard, digit_keys)
+    symbols_and_letters = ([keyboard.key(name) for name in TOP_ROW]
+                           + [keyboard.key(name) for name in ("AD01", "AD02", "AC01", "SPCE")])
+    dropped(program, keyboard, symbols_and_letters, keyboard.key("RTRN"),
+            digit_keys["7"], shapes["7"])
+    score_with(ctx, program, keyboard, digit_keys, shapes, keyboard.key("RTRN"))
+
+
+@scenario("digits from the top row of a US QWERTY keyboard", own_display=True)
+def us_top_row(ctx):
+    keyboard = Keyboard(ctx.desk, "us")
+    keyboard.expect(TOP_ROW, 0, TOP_ROW_DIGITS)
+    keyboard.expect(TOP_ROW, 1, US_SHIFTED_TOP_ROW)
+    program = ctx.start_program()
+    register_and_play(program, "Sam")
+    start_series(program)
+    digit_keys = {digit: keyboard.key(name) for name, digit in zip(TOP_ROW, TOP_ROW_DIGITS)}
+    shapes = typed_alone(program, keyboard, digit_keys)
+    signs_and_letters = ([keyboard.key(name, shift=True) for name in TOP_ROW]
+                         + [keyboard.key(name) for name in ("AD01", "AC01", "AB01", "AE11",
+                                                            "SPCE")])
+    dropped(program, keyboard, signs_and_letters, keyboard.key("RTRN"),
+            digit_keys["4"], shapes["4"])
+    score_with(ctx, program, keyboard, digit_keys, shapes, keyboard.key("RTRN"))
+
+
+@scenario("digits from the numeric keypad, confirmed with its Enter key", own_display=True)
+def numeric_keypad(ctx):
+    keyboard = Keyboard(ctx.desk, "fr")
+    keyboard.expect(KEYPAD, 1, [f"KP_{d}" for d in range(10)])
+    keyboard.expect(list(KEYPAD_MOVES), 0, KEYPAD_MOVES.values())
+    keyboard.expect(list(KEYPAD_SIGNS), 0, KEYPAD_SIGNS.values())
+    keyboard.expect(["KPDL"], 1, ["KP_Decimal"])
+    keyboard.expect(["KPEN"], 0, ["KP_Enter"])
+    keyboard.set_num_lock(False)
+    program = ctx.start_program()
+    register_and_play(program, "Lina")
+    start_series(program)
+    # Num Lock off: the digit keys move the cursor in the empty field.
+    moves = [keyboard.key(name) for name in KEYPAD_MOVES]
+    keyboard.press(*moves)
+    stays(program.desk, "a white and empty answer field after "
+                        + ", ".join(key.label for key in moves) + " with Num Lock off",
+          lambda s: problem_untouched(program, s), 1.0)
+    keyboard.set_num_lock(True)
+    keypad = {str(d): keyboard.key(name, level=1) for d, name in enumerate(KEYPAD)}
+    decimal_point = keyboard.key("KPDL", level=1)
+    shapes = typed_alone(program, keyboard, {**keypad, ".": decimal_point})
+    signs = [keyboard.key(name) for name in KEYPAD_SIGNS]
+    enter = keyboard.key("KPEN")
+    dropped(program, keyboard, signs, enter, keypad["2"], shapes["2"])
+    score_with(ctx, program, keyboard, keypad, shapes, enter)
