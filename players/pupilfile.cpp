@@ -28,7 +28,7 @@ QString quoted(const QString &path)
 QString lockPath(const QString &dataDir, const QString &name)
 {
     const QByteArray key = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
-    return dataDir + QStringLiteral(".verrous/") + QString::fromLatin1(key.toHex()) +
+    return dataDir + QString::fromUtf16(lockDirectory) + u'/' + QString::fromLatin1(key.toHex()) +
            QStringLiteral(".lock");
 }
 } // namespace

@@ -15,6 +15,8 @@ using Lines = QList<QByteArray>;
 inline constexpr char levelHeading[] = "Ton niveau :";
 inline constexpr char resultsHeading[] = "Tes r\xc3\xa9sultats :";
 inline constexpr int maxPathBytes = 255;
+// The subdirectory of the data directory that holds the locks of pupils' files.
+inline constexpr char16_t lockDirectory[] = u".verrous";
 
 // Splits file contents into lines; LF, CR and CRLF each end a line.
 Lines splitLines(const QByteArray &bytes);

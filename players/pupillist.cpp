@@ -52,7 +52,8 @@ Refusal registrationRefusal(const QString &dataDir, const QString &name)
     // past the file store's limit could not be written on every system.
     if (pupilPath(dataDir, name).toUtf8().size() > maxPathBytes)
         return Refusal::TooLong;
-    if (name == u"null")
+    // A file in the place of the lock directory would stop every recording.
+    if (name == u"null" || name == lockDirectory)
         return Refusal::Reserved;
     return Refusal::None;
 }
