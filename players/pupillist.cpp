@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
@@ -49,8 +50,10 @@ Refusal registrationRefusal(const QString &dataDir, const QString &name)
     if (entryExists(dataDir, name))
         return Refusal::Exists;
     // Results are never saved for "null" (the name of nobody), and a path
-    // past the file store's limit could not be written on every system.
-    if (pupilPath(dataDir, name).toUtf8().size() > maxPathBytes)
+    // past the file store's limit could not be written on every system. The
+    // bytes counted are the file system's: toUtf8() writes a lone surrogate
+    // shorter than the file name holds it.
+    if (QFile::encodeName(pupilPath(dataDir, name)).size() > maxPathBytes)
         return Refusal::TooLong;
     // A file in the place of the lock directory would stop every recording.
     if (name == u"null" || name == lockDirectory)
