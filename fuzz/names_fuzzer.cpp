@@ -1,0 +1,129 @@
+// Tries any text as a new pupil's name: registration must refuse it, or the
+// name must make one file of its own that loads, records and lists under
+// that very name.
+#include "errors.h"
+#include "pupilfile.h"
+#include "pupillist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+void check(bool ok, const char *what, const QString &name = {})
+{
+    if (!ok) {
+        std::fprintf(stderr, "broken: %s for name \"%s\"\n", what, qPrintable(name));
+        std::abort();
+    }
+}
+
+// A data directory holding a pupil, a subdirectory, the lock directory and a
+// link that leads nowhere, as a used one may.
+const QString &dataDir()
+{
+    static const QString dir = [] {
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                       : QDir::tempPath();
+        static QTemporaryDir tmp(base + QStringLiteral("/names-fuzz-XXXXXX"));
+        check(tmp.isValid(), "temporary directory");
+        const QString d = tmp.path() + u'/';
+        players::writeLines(d + QStringLiteral("L\u00e9a"), {"Ton niveau :", "3", "x"});
+        QDir(d).mkdir(QStringLiteral("classe"));
+        QDir(d).mkdir(QStringLiteral(".verrous"));
+        QFile::link(d + QStringLiteral("nulle-part/rien"), d + QStringLiteral("fant\u00f4me"));
+        return d;
+    }();
+    return dir;
+}
+
+bool entryAt(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QStringList entries()
+{
+    return QDir(dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    // The first byte chooses how the rest is read: as UTF-8 like typed text,
+    // or as raw UTF-16, lone surrogates included.
+    const char *text = reinterpret_cast<const char *>(data + 1);
+    const QString name = data[0] & 1
+                             ? QString(reinterpret_cast<const QChar *>(text), (size - 1) / 2)
+                             : QString::fromUtf8(text, qsizetype(size - 1));
+
+    const bool fileName = !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/');
+    check(players::isFileName(name) == fileName, "file name", name);
+    const QString path = players::pupilPath(dataDir(), name);
+    check(path == dataDir() + name, "path", name);
+
+    const QStringList before = entries();
+    const players::Refusal refusal = players::registrationRefusal(dataDir(), name);
+    if (refusal != players::Refusal::None) {
+        check(entries() == before, "a refused name writes nothing", name);
+        if (refusal == players::Refusal::TooLong)
+            check(QFile::encodeName(path).size() > players::maxPathBytes, "too long", name);
+        return 0;
+    }
+
+    check(fileName && name != u"null" && name != u" ", "accepted name", name);
+    check(QFile::encodeName(path).size() <= players::maxPathBytes, "accepted length", name);
+
+    // Register, record a series and load, as the window does.
+    const players::Lines fresh{players::levelHeading, "1", players::resultsHeading};
+    if (name.contains(QChar(0))) {
+        // No file name holds a NUL, yet registration takes such a name: the
+        // file lands under the name cut at the NUL, or the write fails. Either
+        // way no pupil's file may change.
+        const QByteArray lea =
+            players::joinLines(players::readLines(dataDir() + QStringLiteral("L\u00e9a")));
+        try {
+            players::writeLines(path, fresh);
+        } catch (const FileError &) {
+        }
+        check(players::joinLines(players::readLines(dataDir() + QStringLiteral("L\u00e9a"))) == lea,
+              "a name with a NUL leaves other pupils alone", name);
+        for (const QString &entry : entries())
+            if (!before.contains(entry))
+                QFile::remove(dataDir() + entry);
+        return 0;
+    }
+    check(!entryAt(path), "accepted name is free", name);
+    players::writeLines(path, fresh);
+    check(players::pupilFileExists(dataDir(), name), "registered file exists", name);
+    check(players::registrationRefusal(dataDir(), name) == players::Refusal::Exists,
+          "second registration refused", name);
+    const QByteArray line = players::resultLine(QDate(2012, 3, 5), 1, 12);
+    players::recordResult(dataDir(), name, 2, line);
+    const players::Lines lines = players::readLines(path);
+    check(lines == players::Lines({players::levelHeading, "2", players::resultsHeading, line}),
+          "recorded file", name);
+
+    players::DirectoryListing listing = players::listDataDirectory(dataDir());
+    check(listing.pupils.size() == 2, "one more pupil", name);
+    if (name.isValidUtf16())
+        check(listing.pupils.contains(name), "listed under its name", name);
+    players::sortNames(listing.pupils);
+    check(listing.pupils.size() == 2, "sorting keeps every name", name);
+
+    QFile::remove(path);
+    check(entries() == before, "clean up", name);
+    return 0;
+}
