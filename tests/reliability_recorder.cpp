@@ -1,0 +1,42 @@
+// Records series for one pupil as fast as it can, like a copy of the program
+// whose series end one after another:
+//   reliability_recorder DATADIR NAME LEVEL FIRST COUNT
+// Series FIRST .. FIRST+COUNT-1 are recorded at LEVEL with that many points;
+// the number of each is written on standard output once it is on disk, so a
+// caller can stop the process at any point and know what was recorded.
+#include "errors.h"
+#include "pupilfile.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: reliability_recorder DATADIR NAME LEVEL FIRST COUNT\n");
+        return 2;
+    }
+    const QString dataDir = args[1];
+    const QString name = args[2];
+    const qint32 level = args[3].toInt();
+    const qint32 first = args[4].toInt();
+    const qint32 count = args[5].toInt();
+    for (qint32 points = first; points < first + count; ++points) {
+        try {
+            players::recordResult(dataDir, name, level,
+                                  players::resultLine(QDate(2012, 3, 5), level, points));
+        } catch (const AppError &e) {
+            std::fprintf(stderr, "series %d: %s\n", points, qPrintable(e.message()));
+            return 1;
+        }
+        const QByteArray done = QByteArray::number(points) + '\n';
+        if (::write(STDOUT_FILENO, done.constData(), size_t(done.size())) != done.size())
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// What the reliability suites share: using the window as a pupil does, and
+// reading a pupil's file line by line.
+#include "fakes.h"
+#include "pupilfile.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+namespace reliability {
+
+// Temporary homes go to a memory file system where there is one: these suites
+// replace pupils' files thousands of times, and each replacement is flushed
+// to disk. A killed process or a failed write behaves the same there.
+inline void useMemoryForTemporaryFiles()
+{
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        qputenv("TMPDIR", "/dev/shm");
+}
+
+template <class T = QWidget> T *widget(WindowFixture &f, const char *name)
+{
+    return f.form().findChild<T *>(QString::fromLatin1(name));
+}
+
+inline void click(WindowFixture &f, const char *name)
+{
+    QWidget *w = widget(f, name);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Types each character as a key press; QTest only spells ASCII keys.
+inline void type(QWidget *field, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128 && c.isPrint()) {
+            QTest::keyClick(field, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+inline void showWindow(WindowFixture &f)
+{
+    f.form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form()));
+}
+
+// Double-clicks the name field to empty it, types the name, presses "Inscrire".
+inline void registerPupil(WindowFixture &f, const QString &name)
+{
+    auto *field = widget(f, "Edit2");
+    QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
+    type(field, name);
+    click(f, "Button5");
+}
+
+// Picks the name among the chooser's items; false when it is not listed.
+inline bool choose(WindowFixture &f, const QString &name)
+{
+    auto *combo = widget<QComboBox>(f, "ComboBox1");
+    const int index = combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    combo->setCurrentIndex(index);
+    return true;
+}
+
+// "Jouer", "Commencer", right answers, then the series clock to its end.
+inline void playSeries(WindowFixture &f, int rightAnswers)
+{
+    click(f, "BitBtn1");
+    click(f, "Commencer");
+    for (int i = 0; i < rightAnswers; ++i) {
+        type(widget(f, "Edit1"), QString::number(f.state().somme));
+        QTest::keyClick(widget(f, "Edit1"), Qt::Key_Return);
+        for (int tick = 0; tick < 7; ++tick)
+            f.form().Timer3Timer();
+    }
+    while (f.form().Timer2->isActive())
+        f.form().Timer2Timer();
+}
+
+inline players::Lines fileLines(const WindowFixture &f, const QString &name)
+{
+    return players::splitLines(f.readFile(name));
+}
+
+inline QByteArray resultOf(const WindowFixture &f, qint32 level, qint32 points)
+{
+    return players::resultLine(f.date, level, points);
+}
+
+} // namespace reliability

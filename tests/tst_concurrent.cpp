@@ -1,0 +1,100 @@
+// Two copies of the program recording for the same pupil at the same time:
+// every series of both must end up in the file, once.
+#include "pupilfile.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int seriesEach = 300;
+const QByteArray resultsHeading = players::resultsHeading;
+
+// Starts a recorder for series 1..seriesEach at a level that tells its lines apart.
+std::unique_ptr<QProcess> startRecorder(const QString &dataDir, const QString &name, int level)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(QStringLiteral(RECORDER));
+    process->setArguments(
+        {dataDir, name, QString::number(level), QStringLiteral("1"), QString::number(seriesEach)});
+    process->start();
+    return process;
+}
+
+QByteArray resultOf(int level, int points)
+{
+    return players::resultLine(QDate(2012, 3, 5), level, points);
+}
+
+} // namespace
+
+class TestConcurrent : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A memory file system where there is one: flushed to a slow disk, one
+    // program's hundreds of series could hold the lock past the other's wait.
+    void initTestCase()
+    {
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            qputenv("TMPDIR", "/dev/shm");
+    }
+    void twoProgramsRecordingLoseNoSeries_data();
+    void twoProgramsRecordingLoseNoSeries();
+};
+
+void TestConcurrent::twoProgramsRecordingLoseNoSeries_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addRow("registered pupil with history")
+        << QByteArray("Ton niveau :\n3\n" + resultsHeading + "\n" + resultOf(1, 11) + "\n" +
+                      resultOf(2, 10) + "\n");
+    // The first recording makes the file: both may find none.
+    QTest::addRow("no file yet") << QByteArray();
+}
+
+void TestConcurrent::twoProgramsRecordingLoseNoSeries()
+{
+    QFETCH(QByteArray, before);
+    QTemporaryDir home;
+    const QString dataDir = home.path() + QStringLiteral("/");
+    const QString name = QStringLiteral("L\u00e9a");
+    const players::Lines earlier = players::splitLines(before);
+    // Where the new series begin: after every earlier line, and never before the third.
+    const qsizetype firstResult = qMax<qsizetype>(earlier.size(), 2);
+    if (!before.isEmpty())
+        players::writeLines(players::pupilPath(dataDir, name), earlier);
+
+    const auto first = startRecorder(dataDir, name, 1);
+    const auto second = startRecorder(dataDir, name, 2);
+    for (QProcess *p : {first.get(), second.get()}) {
+        QVERIFY2(p->waitForFinished(100000), qPrintable(p->errorString()));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                 p->readAllStandardError().constData());
+        QCOMPARE(p->readAllStandardOutput().count('\n'), seriesEach);
+    }
+
+    const players::Lines lines = players::readLines(players::pupilPath(dataDir, name));
+    QCOMPARE(lines.size(), firstResult + 2 * seriesEach);
+    QCOMPARE(lines[0], QByteArray(players::levelHeading));
+    QCOMPARE(lines.mid(2, firstResult - 2), earlier.mid(2, firstResult - 2));
+    // Each program's series, in the order it recorded them, and nothing else.
+    QList<int> next{0, 1, 1};
+    int level = 0, turns = 0;
+    for (const QByteArray &line : lines.mid(firstResult)) {
+        const int previous = level;
+        level = line.contains("Niveau 1 :") ? 1 : 2;
+        turns += level != previous;
+        QCOMPARE(line, resultOf(level, next[level]++));
+    }
+    QCOMPARE(next[1], seriesEach + 1);
+    QCOMPARE(next[2], seriesEach + 1);
+    // The level is the one written with the last series.
+    QCOMPARE(lines[1], QByteArray::number(level));
+    qInfo("%lld lines counted, the two programs took %d turns", qlonglong(lines.size()), turns);
+}
+
+QTEST_GUILESS_MAIN(TestConcurrent)
+#include "tst_concurrent.moc"
