@@ -1,0 +1,339 @@
+#!/usr/bin/env python3
+"""The desktop figures of the program, each beside the same figure of a bare
+Qt Widgets window, both started and watched by this harness in the same way.
+
+- Cold start: from the launch of the process to the first time the screen
+  shows the window as it looks once settled (the pixels of three rows across
+  the middle of the screen, read every millisecond or so).
+- Peak resident memory: VmHWM once the window has been settled for a second.
+- Idle CPU: the time on a CPU of every thread of the program and of its own
+  X server, over windows of 20 s, on the entry screen, on the play screen
+  during a series with a problem shown, and on the end panel. The bare
+  window idles on an X server of its own over the same windows.
+- The series clock: from a click on the start picture to the map of the
+  message box at the end of the series, beside a bare program that opens a
+  message box after 100 ticks of the same timer, clicked 5 s earlier.
+
+Usage: desktop.py --program P --bare B --clock C --out OUT.json [--quick]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from array import array
+
+from xserver import (Failure, MapWatcher, XServer, cpu_ns, peak_resident_kb, stop_process,
+                     wait_for_maps)
+
+# Three rows across the middle of the screen, inside both windows (871 wide,
+# about 700 high, centred).
+CX, CY = XServer.WIDTH // 2, XServer.HEIGHT // 2
+ROWS = [(CX - 380, CY + dy, 760, 1) for dy in (-250, 0, 250)]
+SETTLE = 1.0         # seconds a window is left to settle after it first changed
+SAME = 0.98          # share of sampled pixels equal to the settled window's
+
+LAVENDER = (221, 221, 255)   # the entry panel
+COVER_CLOSED = (226, 255, 0)
+END_GREEN = (48, 170, 0)     # the end panel
+
+# Window layout positions, in the play area (GroupBox1) or in the entry panel.
+ENTREE_IN_PLAY_AREA = (1, 0)
+EDIT2 = (48, 150, 292, 35)       # in the entry panel: the new pupil's name
+BUTTON5 = (133, 202, 119, 30)    # in the entry panel: "Inscrire"
+BITBTN1 = (95, 405, 183, 149)    # in the entry panel: "Jouer"
+COMMENCER = (286, 332, 240, 128)
+FIRST_COVER_PROBE = (4 + 64 + 32, 3 + 109 + 32)   # inside the first cover, two cards
+FINI_PROBE = (202 + 20, 2 + 40)
+
+
+def say(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def sample(server):
+    return b"".join(server.connection.grab(*r) for r in ROWS)
+
+
+def share_equal(a, b):
+    pa, pb = array("I", a), array("I", b)
+    same = sum(1 for x, y in zip(pa, pb) if (x ^ y) & 0xFFFFFF == 0)
+    return same / len(pa)
+
+
+def rgb_at(server, x, y):
+    b, g, r, _ = server.connection.grab(x, y, 1, 1)
+    return (r, g, b)
+
+
+def near(colour, reference, tolerance=8):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, reference))
+
+
+def wait_until(what, predicate, timeout=10.0, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def launch(server, argv, home):
+    return subprocess.Popen(argv, env=server.env(home), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def first_paint(server, argv, home):
+    """Launches a program; returns it with the seconds from launch to its
+    first complete drawing and its peak resident memory once settled."""
+    blank = sample(server)
+    polls = []
+    start = time.monotonic()
+    process = launch(server, argv, home)
+    changed = None
+    try:
+        while True:
+            pixels = sample(server)
+            now = time.monotonic()
+            polls.append((now, pixels))
+            if changed is None and pixels != blank:
+                changed = now
+            if changed is not None and now - changed >= SETTLE:
+                break
+            if process.poll() is not None:
+                raise Failure(f"{argv[0]} ended with status {process.returncode} before it settled")
+            if now - start > 30:
+                raise Failure(f"{argv[0]} showed nothing within 30 s")
+            time.sleep(0.001)
+        memory = peak_resident_kb(process.pid)
+    except BaseException:
+        stop_process(process)
+        raise
+    settled = polls[-1][1]
+    shown = next(t for t, pixels in polls if pixels != blank and share_equal(pixels, settled) >= SAME)
+    return process, shown - start, memory
+
+
+def wait_blank(server, blank):
+    wait_until("the window to leave the screen", lambda: sample(server) == blank)
+
+
+def cold_start(server, program, bare, runs, home):
+    """Alternates the two programs; one discarded run of each warms the caches."""
+    blank = sample(server)
+    if share_equal(blank, bytes(len(blank))) < 0.999:
+        raise Failure("the root window is not black")
+    results = {"program": [], "bare": []}
+    for run in range(runs + 1):
+        for name, argv in (("program", [program]), ("bare", [bare])):
+            process, seconds, memory = first_paint(server, argv, home)
+            stop_process(process)
+            wait_blank(server, blank)
+            if run == 0:
+                continue
+            results[name].append({"ms": seconds * 1000, "vmhwm_kb": memory})
+            say(f"  cold start {name:7} run {run:2}: {seconds * 1000:7.1f} ms, "
+                f"VmHWM {memory / 1024:6.1f} MB")
+    return results
+
+
+def idle(pairs, seconds):
+    """CPU time of each (program, server) pair over the same window, in ms per 10 s."""
+    pids = [(p.pid, s.pid) for p, s in pairs]
+    before = [(cpu_ns(a), cpu_ns(b)) for a, b in pids]
+    start = time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - start
+    after = [(cpu_ns(a), cpu_ns(b)) for a, b in pids]
+    scale = 10.0 / elapsed / 1e6
+    return [{"program": (a1 - a0) * scale, "server": (b1 - b0) * scale,
+             "total": (a1 - a0 + b1 - b0) * scale}
+            for (a0, b0), (a1, b1) in zip(before, after)]
+
+
+def idle_windows(label, pairs, count, seconds, results):
+    for i in range(count):
+        program, floor = idle(pairs, seconds)
+        results.setdefault(label, {"program": [], "bare": [], "seconds": seconds})
+        results[label]["program"].append(program)
+        results[label]["bare"].append(floor)
+        say(f"  idle {label:6} window {i + 1}: program {program['program']:6.2f} + X "
+            f"{program['server']:6.2f} ms/10 s; bare {floor['program']:6.2f} + X "
+            f"{floor['server']:6.2f}")
+
+
+def locate_entry_panel(server):
+    """Top left corner of the entry panel on the screen: its lavender starts
+    one pixel inside its bevel, along rows and columns that cross it."""
+    x0, y0 = CX - 440, CY - 370
+    w, h = 880, 740
+    pixels = array("I", server.connection.grab(x0, y0, w, h))
+    lavender = (LAVENDER[0] << 16) | (LAVENDER[1] << 8) | LAVENDER[2]
+
+    def first(points):
+        return next((i for i, p in enumerate(points) if p & 0xFFFFFF == lavender), None)
+
+    starts = [first(pixels[y * w:(y + 1) * w]) for y in range(h // 2 - 100, h // 2 + 100, 20)]
+    starts = [x for x in starts if x is not None]
+    if not starts:
+        raise Failure("the entry panel is not on the screen")
+    left = min(starts)
+    tops = [first(pixels[left + dx::w]) for dx in (150, 200, 250)]
+    tops = [y for y in tops if y is not None]
+    if not tops:
+        raise Failure("the top of the entry panel is not on the screen")
+    return x0 + left - 1, y0 + min(tops) - 1
+
+
+def centre(origin, rect):
+    return origin[0] + rect[0] + rect[2] // 2, origin[1] + rect[1] + rect[3] // 2
+
+
+def xdotool(server, *args):
+    done = subprocess.run(["xdotool", *args], env=server.env(os.environ.get("HOME", "/tmp")),
+                          capture_output=True, timeout=30)
+    if done.returncode != 0:
+        raise Failure(f"xdotool {' '.join(args)}: {done.stderr.decode().strip()}")
+
+
+def raise_priority(servers, niceness):
+    """Gives the session's programs (started from here after this call), their
+    X servers and this harness a higher priority than the other jobs on the
+    machine, so that those delay the wake-ups that the series clock measures
+    less; the session's processes mostly sleep, so the others hardly notice.
+    Returns the niceness in force."""
+    try:
+        for pid in [0] + [s.pid for s in servers]:
+            os.setpriority(os.PRIO_PROCESS, pid, niceness)
+        return niceness
+    except PermissionError:
+        for pid in [0] + [s.pid for s in servers]:
+            try:
+                os.setpriority(os.PRIO_PROCESS, pid, 0)
+            except PermissionError:
+                pass
+        return os.getpriority(os.PRIO_PROCESS, 0)
+
+
+def session(servers, program, bare, clock, home, quick):
+    """Entry screen, a real series and the end panel, with the floors beside."""
+    app_x, bare_x, clock_x = servers
+    seconds = 4 if quick else 20
+    results = {"niceness": raise_priority(servers, -10)}
+    say(f"  session at niceness {results['niceness']}")
+    started = []
+    try:
+        app, _, _ = first_paint(app_x, [program], home)
+        started.append(app)
+        floor, _, _ = first_paint(bare_x, [bare], home)
+        started.append(floor)
+        ticker, _, _ = first_paint(clock_x, [clock], home)
+        started.append(ticker)
+        pairs = [(app, app_x), (floor, bare_x)]
+
+        # Whatever the pointer rests on stays as it is through the windows.
+        app_x.connection.move(5, 5)
+        idle_windows("entry", pairs, 3, seconds, results)
+
+        entree = locate_entry_panel(app_x)
+        play_area = (entree[0] - ENTREE_IN_PLAY_AREA[0], entree[1] - ENTREE_IN_PLAY_AREA[1])
+        edit2 = centre(entree, EDIT2)
+        xdotool(app_x, "mousemove", "--sync", str(edit2[0]), str(edit2[1]))
+        xdotool(app_x, "click", "--repeat", "2", "--delay", "80", "1")
+        xdotool(app_x, "type", "--delay", "40", "Banc")
+        button5 = centre(entree, BUTTON5)
+        xdotool(app_x, "mousemove", "--sync", str(button5[0]), str(button5[1]), "click", "1")
+        time.sleep(0.5)
+        jouer = centre(entree, BITBTN1)
+        xdotool(app_x, "mousemove", "--sync", str(jouer[0]), str(jouer[1]), "click", "1")
+        wait_until("the play screen after Jouer",
+                   lambda: not near(rgb_at(app_x, entree[0] + 20, entree[1] + 20), LAVENDER))
+        time.sleep(0.5)
+
+        watchers = [MapWatcher(app_x.display), MapWatcher(clock_x.display)]
+        try:
+            # The bare clock starts 5 s ahead, so that the two message boxes
+            # are not built at the same time on two shared cores.
+            clock_x.connection.click(CX, CY)
+            clock_clicked = time.monotonic()
+            clock_x.connection.move(5, 5)
+            time.sleep(5)
+            commencer = centre(play_area, COMMENCER)
+            app_x.connection.click(*commencer)
+            clicked = time.monotonic()
+            app_x.connection.move(5, 5)
+            probe = (play_area[0] + FIRST_COVER_PROBE[0], play_area[1] + FIRST_COVER_PROBE[1])
+            wait_until("a problem under closed covers",
+                       lambda: near(rgb_at(app_x, *probe), COVER_CLOSED), timeout=5)
+            say("  series started: a problem is shown")
+            time.sleep(3)
+            idle_windows("series", pairs, 1 if quick else 4, seconds, results)
+            mapped = wait_for_maps(watchers, clicked + 130)
+        finally:
+            for w in watchers:
+                w.close()
+        if mapped[0] is None or mapped[1] is None:
+            raise Failure("no message box appeared within 130 s of the click")
+        results["clock"] = {"program": mapped[0][0] - clicked, "bare": mapped[1][0] - clock_clicked}
+        say(f"  series clock: {results['clock']['program']:.4f} s; bare "
+            f"{results['clock']['bare']:.4f} s")
+        stop_process(ticker)
+
+        time.sleep(0.3)
+        app_x.connection.key("Return")
+        fini = (play_area[0] + FINI_PROBE[0], play_area[1] + FINI_PROBE[1])
+        wait_until("the end panel", lambda: near(rgb_at(app_x, *fini), END_GREEN), timeout=10)
+        time.sleep(2)
+        idle_windows("end", pairs, 3, seconds, results)
+    finally:
+        for process in started:
+            stop_process(process)
+    return results
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--bare", required=True)
+    parser.add_argument("--clock", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--quick", action="store_true",
+                        help="short idle windows, for trying the harness out")
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            raise Failure(f"{tool} is missing (tools/dev installs it)")
+
+    servers = []
+    home = tempfile.mkdtemp(prefix="calcul-mental-bench-")
+    try:
+        for _ in range(3):
+            servers.append(XServer())
+        say(f"X servers {', '.join(s.display for s in servers)}; HOME {home}")
+        results = {"load_before": os.getloadavg()}
+        results["cold"] = cold_start(servers[0], args.program, args.bare, args.runs, home)
+        results.update(session(servers, args.program, args.bare, args.clock, home, args.quick))
+        results["load_after"] = os.getloadavg()
+        results["quick"] = args.quick
+    finally:
+        for s in servers:
+            s.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    with open(args.out, "w") as f:
+        json.dump(results, f, indent=1)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as e:
+        say(f"desktop.py: {e}")
+        sys.exit(2)

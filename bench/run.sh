@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks, prints one table, and exits non-zero when a
+# figure misses its target. Not part of the tests: `tools/dev bench` runs it
+# after building the program in build/ (BUILD_DIR chooses another tree).
+#   bench/run.sh           the full run, about 6 minutes
+#   bench/run.sh --quick   short idle windows, to try the harness out
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=${BUILD_DIR:-build}
+cmake --build "$BUILD" --target bench_all --parallel 2
+export PYTHONDONTWRITEBYTECODE=1
+
+OUT=$(mktemp -d "${TMPDIR:-/tmp}/calcul-mental-bench.XXXXXX")
+trap 'rm -rf "$OUT"' EXIT
+
+echo "Handler costs and growth (headless)..." >&2
+QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$BUILD/bench/bench_window" "$OUT/window.json"
+
+echo "Desktop figures under Xvfb (the series clock takes 100 s)..." >&2
+python3 bench/desktop.py --program "$BUILD/app/calcul-mental" --bare "$BUILD/bench/bare_window" \
+    --clock "$BUILD/bench/bare_clock" --out "$OUT/desktop.json" "$@"
+
+python3 bench/report.py "$OUT/window.json" "$OUT/desktop.json"
