@@ -16,6 +16,9 @@ int main(int argc, char *argv[])
     // rest of the window; without the translation files they stay in English.
     installQtFrenchTranslations(app);
     registerEmbeddedResources();
+    // A steady caret: a blinking one would repaint the answer field twice a
+    // second all series long.
+    QApplication::setCursorFlashTime(0);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ICO/MAINICON")));
 
     static GameState state;

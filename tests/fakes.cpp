@@ -41,6 +41,7 @@ Services WindowFixture::makeServices()
     Services services;
     services.today = [this] { return date; };
     services.randomize = [] {};
+    services.uptimeMs = [this] { return uptime; };
     services.draw = [r = random](quint32 bound) { return (*r)(bound); };
     services.dialogs = &dialogs;
     services.terminate = [this](int code) { terminatedWith = code; };

@@ -58,6 +58,7 @@ public:
     FakeDialogs dialogs;
     std::shared_ptr<FakeRandom> random = std::make_shared<FakeRandom>();
     int terminatedWith = -1;
+    qint64 uptime = 0; // milliseconds since the start, as the window reads them
 
 private:
     Services makeServices();

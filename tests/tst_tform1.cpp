@@ -185,7 +185,6 @@ void TestTForm1::timersAtStart()
     WindowFixture f;
     TForm1 &w = f.form();
     QCOMPARE(w.Timer1->interval(), 456);
-    QVERIFY(w.Timer1->isActive());
     QCOMPARE(w.Timer2->interval(), 1000);
     QVERIFY(!w.Timer2->isActive());
     QCOMPARE(w.Timer3->interval(), 250);
@@ -193,6 +192,13 @@ void TestTForm1::timersAtStart()
     const int before = f.state().tictac;
     w.Timer1Timer();
     QCOMPARE(f.state().tictac, before + 1);
+    // Timer1's periods count on every screen: the next draw sees them all.
+    f.uptime = 456 * 3 + 100;
+    w.proposer();
+    QCOMPARE(f.state().tictac, before + 4);
+    f.uptime = 456 * 7;
+    w.proposer();
+    QCOMPARE(f.state().tictac, before + 8);
 }
 
 void TestTForm1::formCreate()

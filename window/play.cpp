@@ -21,6 +21,7 @@ void TForm1::proposer()
 {
     ui.Label3->hide();
     ui.Label2->hide();
+    countTimer1();
     g.numero = drawProblem(g, services.draw);
     pushHistory(g);
     montrer(g.numero);
@@ -83,6 +84,13 @@ void TForm1::nombreCartes(qint32 k)
 void TForm1::Timer1Timer(QObject *)
 {
     ++g.tictac;
+}
+
+void TForm1::countTimer1()
+{
+    const qint64 periods = services.uptimeMs ? services.uptimeMs() / Timer1->interval() : 0;
+    g.tictac += qint32(periods - timer1Periods);
+    timer1Periods = periods;
 }
 
 void TForm1::Timer3Timer(QObject *)

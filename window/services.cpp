@@ -1,6 +1,7 @@
 #include "services.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <chrono>
@@ -33,6 +34,9 @@ Services realServices()
     auto engine = std::make_shared<std::mt19937_64>();
     Services services;
     services.today = [] { return QDate::currentDate(); };
+    auto uptime = std::make_shared<QElapsedTimer>();
+    uptime->start();
+    services.uptimeMs = [uptime] { return uptime->elapsed(); };
     services.randomize = [engine] {
         const auto now = std::chrono::system_clock::now().time_since_epoch().count();
         engine->seed(std::uint64_t(now) ^ std::random_device{}());

@@ -23,6 +23,7 @@ public:
 struct Services
 {
     std::function<QDate()> today;
+    std::function<qint64()> uptimeMs;           // milliseconds since the program started
     std::function<void()> randomize;            // seeds the generator from the clock
     std::function<quint32(quint32 bound)> draw; // uniform in 0 .. bound - 1
     Dialogs *dialogs = nullptr;

@@ -24,6 +24,9 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     ui.setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint);
     applyLayoutSettings(this);
+    // A pupil's file can hold thousands of lines: one line height for all
+    // spares laying out every item.
+    ui.ListBox1->setUniformItemSizes(true);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -43,7 +46,8 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     setHeight(685);
     move(245, 58);
     FormCreate(this);
-    Timer1->start();
+    // Timer1 is not left to wake the program twice a second just to count:
+    // its ticks are read off the clock when a draw needs them (countTimer1).
 }
 
 TForm1::~TForm1() = default;

@@ -106,6 +106,8 @@ private:
     // report, from which the user goes on or ends the program.
     template <class Body> void handle(Body &&body);
     void wireEvents();
+    // Brings tictac up to the number of Timer1 periods since the start.
+    void countTimer1();
     QString dataDirectory() const;
     QByteArray todaysResultLine(qint32 level) const;
 
@@ -113,6 +115,7 @@ private:
     Services services;
     Ui::TForm1 ui;
     QImage gaugeBitmap;
+    qint64 timer1Periods = 0;
 };
 
 #include "errors.h"
