@@ -27,6 +27,8 @@ void TForm1::jouer()
     ui.Entree->hide();
     ui.BitBtn1->setEnabled(false);
     g.enregistre = 0;
+    // The end of the series is then shown on the second, not a box-build later.
+    services.dialogs->prepareMessage(this, QStringLiteral("C'est fini pour cette fois."));
 }
 
 void TForm1::reinitialiser()

@@ -8,11 +8,39 @@
 #include <memory>
 #include <random>
 
+namespace {
+// Two-line texts separate their lines with "\n\r"; the box shows one break.
+QString shownText(QString text)
+{
+    return text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+}
+
+QMessageBox *newMessageBox(QWidget *parent, const QString &text)
+{
+    return new QMessageBox(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                           shownText(text), QMessageBox::Ok, parent);
+}
+} // namespace
+
+void QtDialogs::prepareMessage(QWidget *parent, const QString &text)
+{
+    delete prepared;
+    prepared = newMessageBox(parent, text);
+    prepared->ensurePolished();
+    prepared->adjustSize();
+    prepared->winId();
+}
+
 void QtDialogs::message(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
-    box.exec();
+    QMessageBox *box = prepared;
+    prepared = nullptr;
+    if (!box || box->parentWidget() != parent || box->text() != shownText(text)) {
+        delete box;
+        box = newMessageBox(parent, text);
+    }
+    box->exec();
+    delete box;
 }
 
 bool QtDialogs::reportError(QWidget *parent, const QString &text)

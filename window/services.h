@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -14,6 +16,8 @@ public:
     virtual ~Dialogs() = default;
     // A modal box with one text and an OK button.
     virtual void message(QWidget *parent, const QString &text) = 0;
+    // Builds a box that message() will show later, so that it opens at once.
+    virtual void prepareMessage(QWidget *, const QString &) {}
     // The error report: shows the failure; true to go on, false to end the program.
     virtual bool reportError(QWidget *parent, const QString &text) = 0;
 };
@@ -35,7 +39,11 @@ class QtDialogs : public Dialogs
 {
 public:
     void message(QWidget *parent, const QString &text) override;
+    void prepareMessage(QWidget *parent, const QString &text) override;
     bool reportError(QWidget *parent, const QString &text) override;
+
+private:
+    QPointer<QMessageBox> prepared; // owned by its parent window
 };
 
 // The real services: the local date, a clock-seeded generator, the message
