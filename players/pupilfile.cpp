@@ -154,6 +154,9 @@ void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
     const QString lock = lockPath(dataDir, name);
     QDir().mkpath(QFileInfo(lock).path());
     QLockFile guard(lock);
+    // A lock left by a program killed while taking it is taken over before
+    // the wait below runs out; a recording holds it for milliseconds.
+    guard.setStaleLockTime(5000);
     if (!guard.tryLock(10000)) {
         if (guard.error() == QLockFile::LockFailedError)
             fail(QStringLiteral("Le fichier est occup\u00e9"), path,

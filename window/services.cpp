@@ -28,7 +28,6 @@ void QtDialogs::prepareMessage(QWidget *parent, const QString &text)
     prepared = newMessageBox(parent, text);
     prepared->ensurePolished();
     prepared->adjustSize();
-    prepared->winId();
 }
 
 void QtDialogs::message(QWidget *parent, const QString &text)

@@ -50,7 +50,12 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     // its ticks are read off the clock when a draw needs them (countTimer1).
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Tearing the chooser down changes its text; no pupil is to be loaded
+    // into a window that is going away.
+    ui.ComboBox1->blockSignals(true);
+}
 
 void TForm1::wireEvents()
 {
