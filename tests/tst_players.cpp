@@ -1,6 +1,7 @@
 // The pupil file store on its own, without a window: where the files live,
 // how a file is read and rewritten, and which names the pupil list accepts.
 #include "errors.h"
+#include "filesizelimit.h"
 #include "home.h"
 #include "pupilfile.h"
 #include "pupillist.h"
@@ -55,30 +56,6 @@ private:
     }
     const char *name;
     std::optional<QByteArray> old;
-};
-
-// Caps the size of any file this process writes; the signal that would
-// otherwise end the process is ignored so that the write itself fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit capped = old;
-        capped.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
 };
 
 // The message of the FileError that the call throws; empty if it throws none.

@@ -1,6 +1,7 @@
 // The entry screen and the pupils' files through the window: registering,
 // choosing and loading a pupil, and recording a series.
 #include "fakes.h"
+#include "filesizelimit.h"
 #include "pupilfile.h"
 #include "widgets.h"
 
@@ -74,30 +75,6 @@ void choose(WindowFixture &fixture, const QString &name)
 {
     fixture.form().components().ComboBox1->setEditText(name);
 }
-
-// Caps the size of any file this process writes; the signal that would
-// otherwise end the process is ignored so that the write itself fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit capped = old;
-        capped.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
 
 } // namespace
 

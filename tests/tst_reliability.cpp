@@ -1,6 +1,7 @@
 // Nothing a pupil earned is ever lost: every write of a pupil's file is made
 // to fail at every point we can reach, odd names and odd files go through
 // registration, play and recording, and a long history keeps working.
+#include "filesizelimit.h"
 #include "reliability_support.h"
 
 #include <QListWidget>
@@ -30,30 +31,6 @@ QByteArray historyFile(int series)
         bytes += players::resultLine(QDate(2011, 9, 1).addDays(i), 1 + i % 3, i % 15) + "\n";
     return bytes;
 }
-
-// Caps the size of any file this process writes; the signal that would
-// otherwise end the process is ignored so that the write itself fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit capped = old;
-        capped.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
 
 // A small memory file system mounted over a directory for the life of the
 // object, where the system lets this process mount one.

@@ -254,16 +254,16 @@ void applyLayoutSettings(QWidget *root)
     auto widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *w : widgets) {
-        const QString spec = w->property("fontSpec").toString();
-        if (!spec.isEmpty()) {
-            auto it = fonts.find(spec);
+        const QString setting = w->property("fontSpec").toString();
+        if (!setting.isEmpty()) {
+            auto it = fonts.find(setting);
             if (it == fonts.end()) {
-                const QStringList parts = spec.split(u'|');
+                const QStringList parts = setting.split(u'|');
                 QFont font(parts.value(0));
                 font.setPixelSize(parts.value(1).toInt());
                 font.setBold(parts.value(2).contains(u"bold"));
                 font.setItalic(parts.value(2).contains(u"italic"));
-                it = fonts.insert(spec, font);
+                it = fonts.insert(setting, font);
             }
             w->setFont(*it);
         }
