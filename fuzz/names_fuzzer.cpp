@@ -35,7 +35,7 @@ const QString &dataDir()
         static QTemporaryDir tmp(base + QStringLiteral("/names-fuzz-XXXXXX"));
         check(tmp.isValid(), "temporary directory");
         const QString d = tmp.path() + u'/';
-        players::writeLines(d + QStringLiteral("L\u00e9a"), {"Ton niveau :", "3", "x"});
+        players::writeLines(d, QStringLiteral("L\u00e9a"), {"Ton niveau :", "3", "x"});
         QDir(d).mkdir(QStringLiteral("classe"));
         QDir(d).mkdir(QStringLiteral(".verrous"));
         QFile::link(d + QStringLiteral("nulle-part/rien"), d + QStringLiteral("fant\u00f4me"));
@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                              ? QString(reinterpret_cast<const QChar *>(text), (size - 1) / 2)
                              : QString::fromUtf8(text, qsizetype(size - 1));
 
-    const bool fileName = !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/');
+    const bool fileName = !name.isEmpty() && name != u"." && name != u".." &&
+                          !name.contains(u'/') && !name.contains(QChar(0));
     check(players::isFileName(name) == fileName, "file name", name);
     const QString path = players::pupilPath(dataDir(), name);
     check(path == dataDir() + name, "path", name);
@@ -88,25 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Register, record a series and load, as the window does.
     const players::Lines fresh{players::levelHeading, "1", players::resultsHeading};
-    if (name.contains(QChar(0))) {
-        // No file name holds a NUL, yet registration takes such a name: the
-        // file lands under the name cut at the NUL, or the write fails. Either
-        // way no pupil's file may change.
-        const QByteArray lea =
-            players::joinLines(players::readLines(dataDir() + QStringLiteral("L\u00e9a")));
-        try {
-            players::writeLines(path, fresh);
-        } catch (const FileError &) {
-        }
-        check(players::joinLines(players::readLines(dataDir() + QStringLiteral("L\u00e9a"))) == lea,
-              "a name with a NUL leaves other pupils alone", name);
-        for (const QString &entry : entries())
-            if (!before.contains(entry))
-                QFile::remove(dataDir() + entry);
-        return 0;
-    }
     check(!entryAt(path), "accepted name is free", name);
-    players::writeLines(path, fresh);
+    players::writeLines(dataDir(), name, fresh);
     check(players::pupilFileExists(dataDir(), name), "registered file exists", name);
     check(players::registrationRefusal(dataDir(), name) == players::Refusal::Exists,
           "second registration refused", name);

@@ -1,54 +1,119 @@
 #include "pupilfile.h"
 
-#include "errors.h"
+#include "failure.h"
+#include "filestore.h"
 #include "rules.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace players {
 
 namespace {
-QString quoted(const QString &path)
+// Copies the file's lines from the third on into out, each ended by a line
+// feed, through a small buffer: a long history never needs the memory of a
+// whole copy. Lines are kept byte for byte; CR LF and a lone CR end a line
+// as LF does.
+void copyFromThirdLine(const QString &path, FileSink &out)
 {
-    return QStringLiteral("\u00ab %1 \u00bb").arg(QDir::toNativeSeparators(path));
-}
-
-[[noreturn]] void fail(const QString &what, const QString &path, const QString &why)
-{
-    throw FileError(QStringLiteral("%1 %2 : %3").arg(what, quoted(path), why));
-}
-
-// Serialises writers of one pupil's file, also across processes. The lock
-// lives in a subdirectory, which the pupil list never shows as a pupil.
-QString lockPath(const QString &dataDir, const QString &name)
-{
-    const QByteArray key = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
-    return dataDir + QString::fromUtf16(lockDirectory) + u'/' + QString::fromLatin1(key.toHex()) +
-           QStringLiteral(".lock");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail(QStringLiteral("Impossible d'ouvrir le fichier"), path, qt_error_string(errno));
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    char buffer[64 * 1024];
+    int toSkip = 2;        // lines still to leave out
+    bool afterCR = false;  // the last byte read was a CR: an LF next ends no line
+    bool lineOpen = false; // bytes of a copied line went out without their end
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(QStringLiteral("Impossible de lire le fichier"), path, qt_error_string(errno));
+        if (got == 0)
+            break;
+        const char *p = buffer;
+        const char *const end = buffer + got;
+        if (afterCR && *p == '\n')
+            ++p;
+        afterCR = false;
+        while (p < end && toSkip > 0) {
+            const char *stop = p;
+            while (stop < end && *stop != '\n' && *stop != '\r')
+                ++stop;
+            if (stop == end)
+                break; // the line goes on in the next block
+            --toSkip;
+            p = stop + 1;
+            if (*stop == '\r') {
+                if (p == end)
+                    afterCR = true;
+                else if (*p == '\n')
+                    ++p;
+            }
+        }
+        // Copied in runs: only a CR needs a byte of its own.
+        while (p < end && toSkip == 0) {
+            const auto *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+            const char *stop = cr ? cr : end;
+            if (stop > p) {
+                out.write(QByteArrayView(p, stop - p));
+                lineOpen = stop[-1] != '\n';
+            }
+            if (!cr)
+                break;
+            out.write("\n");
+            lineOpen = false;
+            p = cr + 1;
+            if (p == end)
+                afterCR = true;
+            else if (*p == '\n')
+                ++p;
+        }
+    }
+    if (lineOpen)
+        out.write("\n");
 }
 } // namespace
 
-Lines splitLines(const QByteArray &bytes)
+void lineViews(QByteArrayView bytes, LineViews &into)
 {
-    Lines lines;
+    into.clear();
     qsizetype start = 0;
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = bytes[i];
         if (c != '\n' && c != '\r')
             continue;
-        lines.append(bytes.mid(start, i - start));
+        into.append(bytes.sliced(start, i - start));
         if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(bytes.mid(start));
+        into.append(bytes.sliced(start));
+}
+
+LineViews lineViews(QByteArrayView bytes)
+{
+    LineViews lines;
+    lineViews(bytes, lines);
+    return lines;
+}
+
+Lines splitLines(const QByteArray &bytes)
+{
+    const LineViews views = lineViews(bytes);
+    Lines lines;
+    lines.reserve(views.size());
+    for (const QByteArrayView line : views)
+        lines.append(line.toByteArray());
     return lines;
 }
 
@@ -85,7 +150,8 @@ QByteArray resultLine(const QDate &date, qint32 level, qint32 points)
 
 bool isFileName(const QString &name)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/');
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QChar(0));
 }
 
 QString pupilPath(const QString &dataDir, const QString &name)
@@ -108,15 +174,37 @@ bool entryExists(const QString &dataDir, const QString &name)
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
 
-Lines readLines(const QString &path)
+void readFile(const QString &path, QByteArray &into)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Impossible d'ouvrir le fichier"), path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Impossible de lire le fichier"), path, file.errorString());
-    return splitLines(bytes);
+    // The size is a guess: the file may change while it is read.
+    into.resize(qMax<qint64>(file.size(), 0));
+    qsizetype got = 0;
+    for (;;) {
+        if (got == into.size())
+            into.resize(got + 64 * 1024);
+        const qint64 n = file.read(into.data() + got, into.size() - got);
+        if (n < 0)
+            fail(QStringLiteral("Impossible de lire le fichier"), path, file.errorString());
+        if (n == 0)
+            break;
+        got += n;
+    }
+    into.resize(got);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QByteArray bytes;
+    readFile(path, bytes);
+    return bytes;
+}
+
+Lines readLines(const QString &path)
+{
+    return splitLines(readFile(path));
 }
 
 qint32 levelOf(const Lines &lines)
@@ -124,57 +212,40 @@ qint32 levelOf(const Lines &lines)
     return toInteger(lines.size() > 1 ? QString::fromUtf8(lines[1]) : QString());
 }
 
-void writeLines(const QString &path, const Lines &lines)
+qint32 levelOf(const LineViews &lines)
 {
-    QSaveFile file(path);
-    // Unbuffered: a buffer flushed by commit() would lose a failing write
-    // and put the truncated copy in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path, file.errorString());
-    const QByteArray bytes = joinLines(lines);
-    // A short write carries no reason; writing the rest again yields the
-    // system's (a full disk, a size limit).
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, why);
-        }
-        done += written;
-    }
-    if (!file.commit())
-        fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, file.errorString());
+    return toInteger(lines.size() > 1 ? QString::fromUtf8(lines[1]) : QString());
+}
+
+void writeLines(const QString &dataDir, const QString &name, const Lines &lines)
+{
+    const QString path = pupilPath(dataDir, name);
+    if (!isFileName(name))
+        fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path,
+             QStringLiteral("nom de fichier impossible"));
+    const PupilLock lock(dataDir, name);
+    replaceFile(lock, path, [&](FileSink &out) { out.write(joinLines(lines)); });
 }
 
 void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
                   const QByteArray &line)
 {
     const QString path = pupilPath(dataDir, name);
-    const QString lock = lockPath(dataDir, name);
-    QDir().mkpath(QFileInfo(lock).path());
-    QLockFile guard(lock);
-    // A lock left by a program killed while taking it is taken over before
-    // the wait below runs out; a recording holds it for milliseconds.
-    guard.setStaleLockTime(5000);
-    if (!guard.tryLock(10000)) {
-        if (guard.error() == QLockFile::LockFailedError)
-            fail(QStringLiteral("Le fichier est occup\u00e9"), path,
-                 QStringLiteral("un autre enregistrement est en cours"));
-        // Not a busy file: the data directory cannot be reached or written.
-        fail(QStringLiteral("Impossible de verrouiller le fichier"), path,
-             QStringLiteral("le verrou %1 ne peut pas \u00eatre cr\u00e9\u00e9").arg(quoted(lock)));
-    }
-
-    const Lines earlier = QFileInfo::exists(path) ? readLines(path) : Lines();
-    Lines lines;
-    lines.reserve(qMax<qsizetype>(earlier.size(), 2) + 1);
-    lines.append(levelHeading);
-    lines.append(QByteArray::number(niveau));
-    for (qsizetype i = 2; i < earlier.size(); ++i)
-        lines.append(earlier[i]);
-    lines.append(line);
-    writeLines(path, lines);
+    if (!isFileName(name))
+        fail(QStringLiteral("Impossible d'enregistrer le fichier"), path,
+             QStringLiteral("nom de fichier impossible"));
+    const PupilLock lock(dataDir, name);
+    const bool earlier = QFileInfo::exists(path);
+    replaceFile(lock, path, [&](FileSink &out) {
+        out.write(levelHeading);
+        out.write("\n");
+        out.write(QByteArray::number(niveau));
+        out.write("\n");
+        if (earlier)
+            copyFromThirdLine(path, out);
+        out.write(line);
+        out.write("\n");
+    });
 }
 
 } // namespace players

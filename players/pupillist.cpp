@@ -45,7 +45,8 @@ Refusal registrationRefusal(const QString &dataDir, const QString &name)
         return Refusal::Blank;
     if (name == registrationPrompt)
         return Refusal::Prompt;
-    if (name.contains(u'/'))
+    // No file name can hold a slash or a NUL.
+    if (name.contains(u'/') || name.contains(QChar(0)))
         return Refusal::Slash;
     if (entryExists(dataDir, name))
         return Refusal::Exists;

@@ -65,7 +65,7 @@ void TestConcurrent::twoProgramsRecordingLoseNoSeries()
     // Where the new series begin: after every earlier line, and never before the third.
     const qsizetype firstResult = qMax<qsizetype>(earlier.size(), 2);
     if (!before.isEmpty())
-        players::writeLines(players::pupilPath(dataDir, name), earlier);
+        players::writeLines(dataDir, name, earlier);
 
     const auto first = startRecorder(dataDir, name, 1);
     const auto second = startRecorder(dataDir, name, 2);

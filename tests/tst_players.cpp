@@ -96,6 +96,7 @@ private slots:
     void writeFailingHalfWayKeepsOldFile_data();
     void writeFailingHalfWayKeepsOldFile();
     void dataDirectoryThroughRegularFileFails();
+    void recordingKeepsLinkAndPermissions();
 
     void registrationRefusal_data();
     void registrationRefusal();
@@ -333,12 +334,36 @@ void TestPlayers::dataDirectoryThroughRegularFileFails()
 
     const QString recording = failureOf(
         [&] { players::recordResult(dataDir, "Tom", 1, "5-3-12 -> Niveau 1 : 12 points."); });
-    const QString writing = failureOf([&] { players::writeLines(dataDir + "Tom", {"x"}); });
+    const QString writing = failureOf([&] { players::writeLines(dataDir, "Tom", {"x"}); });
     for (const QString &error : {recording, writing}) {
         QVERIFY2(error.startsWith("Impossible"), qPrintable(error));
         QVERIFY2(error.contains(dataDir + "Tom"), qPrintable(error));
     }
     QCOMPARE(readAll(dir.filePath("plain")), "not a directory\n");
+}
+
+// A pupil's file made a link, or made private, by hand stays so.
+void TestPlayers::recordingKeepsLinkAndPermissions()
+{
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + "/ZEKO1/";
+    QVERIFY(QDir().mkpath(dataDir));
+    const QString shared = dir.filePath("partage-Tom");
+    writeAll(shared, threeLines);
+    QVERIFY(QFile::link(shared, dataDir + "Tom"));
+    writeAll(dataDir + "Zoe", threeLines);
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    QVERIFY(QFile::setPermissions(dataDir + "Zoe", owner));
+
+    const QByteArray line = "5-3-12 -> Niveau 1 : 12 points.";
+    players::recordResult(dataDir, "Tom", 2, line);
+    players::recordResult(dataDir, "Zoe", 2, line);
+
+    const QByteArray recorded = "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n" + line + "\n";
+    QVERIFY(QFileInfo(dataDir + "Tom").isSymLink());
+    QCOMPARE(readAll(shared), recorded);
+    QCOMPARE(readAll(dataDir + "Zoe"), recorded);
+    QCOMPARE(QFile::permissions(dataDir + "Zoe"), owner);
 }
 
 void TestPlayers::registrationRefusal_data()
@@ -352,6 +377,8 @@ void TestPlayers::registrationRefusal_data()
     QTest::addRow("one space") << " " << 0 << Refusal::Blank;
     QTest::addRow("the prompt") << "Inscrire nouveau joueur ici." << 0 << Refusal::Prompt;
     QTest::addRow("slash") << "a/b" << 0 << Refusal::Slash;
+    // Cut at the NUL by the system, it would be Léa's file.
+    QTest::addRow("NUL") << QStringLiteral("L\u00e9a") + QChar(0) + u'x' << 0 << Refusal::Slash;
     QTest::addRow("existing file") << "L\u00e9a" << 0 << Refusal::Exists;
     QTest::addRow("existing subdirectory") << "classe" << 0 << Refusal::Exists;
     QTest::addRow("dangling link") << "perdu" << 0 << Refusal::Exists;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <csignal>
@@ -91,6 +92,7 @@ private slots:
     void loadingNameWithoutFileEmptiesList();
 
     void recordingRewritesAndReloadsOnce();
+    void listShowsEachFileWhateverItHeld();
     void recordingRefusals_data();
     void recordingRefusals();
     void recordingFailureKeepsOldFile();
@@ -246,6 +248,56 @@ void TestRecords::recordingRewritesAndReloadsOnce()
     fixture.form().FormClose();
     QCOMPARE(fixture.readFile(lea), written);
     QCOMPARE(fixture.dialogs.errors, QStringList());
+}
+
+// The list is brought up to date rather than filled again when it can be:
+// whatever it held before, it must end up showing the file, from the top,
+// with no line chosen.
+void TestRecords::listShowsEachFileWhateverItHeld()
+{
+    WindowFixture fixture;
+    fixture.form().show();
+    auto &ui = fixture.form().components();
+    const auto shows = [&](const QString &name) {
+        QStringList lines;
+        for (const QByteArray &line : players::splitLines(fixture.readFile(name)))
+            lines.append(QString::fromUtf8(line));
+        return items(ui.ListBox1) == lines && ui.ListBox1->currentItem() == nullptr &&
+               ui.ListBox1->verticalScrollBar()->value() == 0;
+    };
+    QByteArray anna = threeLines;
+    for (int i = 1; i <= 40; ++i)
+        anna += players::resultLine(fixture.date, 1, i) + "\n";
+    fixture.writeFile("Anna", anna);
+    // Fewer lines, but more than half as many: the surplus goes.
+    fixture.writeFile("Dan", anna.left(anna.indexOf("points.", 600) + 8));
+    // Few lines: the list is emptied first.
+    fixture.writeFile("Bruno", threeLines + "a\nb\n");
+    // As many lines as Bruno's, others but the first.
+    fixture.writeFile("Chlo\u00e9", "Ton niveau :\n4\nx\r\ny\rz");
+
+    choose(fixture, "Anna");
+    QVERIFY(shows("Anna"));
+    ui.ListBox1->setCurrentRow(35);
+    ui.ListBox1->scrollToBottom();
+    for (const char *name : {"Dan", "Bruno", "Chlo\u00e9", "Anna"}) {
+        choose(fixture, QString::fromUtf8(name));
+        QVERIFY2(shows(QString::fromUtf8(name)), name);
+    }
+
+    // Changed by hand while shown, keeping its number of lines.
+    anna.replace("Niveau 1 : 7 points.", "Niveau 1 : 8 points.");
+    fixture.writeFile("Anna", anna);
+    fixture.form().chargeinfos();
+    QVERIFY(shows("Anna"));
+
+    // A failed load empties the list; the next one shows the whole file.
+    fixture.writeFile("Anna", "Ton niveau :\ndeux\n");
+    QVERIFY_THROWS_EXCEPTION(ConversionError, fixture.form().chargeinfos());
+    QCOMPARE(ui.ListBox1->count(), 0);
+    fixture.writeFile("Anna", anna);
+    fixture.form().chargeinfos();
+    QVERIFY(shows("Anna"));
 }
 
 void TestRecords::recordingRefusals_data()

@@ -286,13 +286,11 @@ void TestReliability::recorderKilledMidRewriteLeavesWholeFile()
     // Earlier lines with bytes of every kind must come through each rewrite.
     const players::Lines earlier{players::levelHeading, "1", resultsHeading,
                                  "1-9-11 -> Niveau 1 : 12 points.", "\xff\xfe r\xe9sultat \t"};
-    players::writeLines(players::pupilPath(dataDir, lea), earlier);
+    players::writeLines(dataDir, lea, earlier);
 
     std::mt19937 random(20120305);
     const int kills = 300;
     int recorded = 0;
-    int emptyLocks = 0;
-    int strayCopies = 0;
     for (int kill = 0; kill < kills; ++kill) {
         QProcess recorder;
         recorder.start(QStringLiteral(RECORDER),
@@ -321,45 +319,12 @@ void TestReliability::recorderKilledMidRewriteLeavesWholeFile()
         QVERIFY2(results.size() == reported || results.size() == reported + 1, context);
         for (int i = 0; i < results.size(); ++i)
             QVERIFY2(results[i] == players::resultLine(QDate(2012, 3, 5), 1, i + 1), context);
-        // Known fault: the new file is linked under a temporary name beside
-        // the old one, then renamed over it; a kill in between leaves that
-        // name, which the next start lists as a pupil. It holds the whole new
-        // file; it goes, so that each round starts clean.
-        const QRegularExpression temporary(
-            QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(lea)));
-        for (const QString &entry : entries(dataDir)) {
-            if (entry == lea)
-                continue;
-            QVERIFY2(temporary.match(entry).hasMatch(), qPrintable(entry));
-            QVERIFY2(players::readLines(dataDir + entry) ==
-                         lines + players::Lines{players::resultLine(QDate(2012, 3, 5), 1,
-                                                                    int(results.size()) + 1)},
-                     context);
-            QVERIFY(QFile::remove(dataDir + entry));
-            ++strayCopies;
-        }
+        // The new file is made in the lock directory: a kill never leaves a
+        // copy that the next start would list as a pupil.
+        QVERIFY2(entries(dataDir) == QStringList{lea}, context);
         recorded = int(results.size());
-
-        // A kill between the making of the lock file and the writing of its
-        // owner leaves it empty, and the lock is taken as held until the file
-        // is 30 seconds old; the next start is made to come that much later.
-        const QDir locks(dataDir + QStringLiteral(".verrous"));
-        for (const QFileInfo &lock : locks.entryInfoList(QDir::Files | QDir::Hidden)) {
-            if (lock.size() != 0)
-                continue;
-            QFile file(lock.filePath());
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(lock.lastModified().addSecs(-60),
-                                     QFileDevice::FileModificationTime));
-            ++emptyLocks;
-        }
     }
-    qInfo("%d recorders killed, %d series recorded between the kills, %d empty locks and %d "
-          "temporary copies left",
-          kills, recorded, emptyLocks, strayCopies);
-    if (strayCopies > 0)
-        QEXPECT_FAIL("", "kills left temporary copies in the data directory", Continue);
-    QCOMPARE(strayCopies, 0);
+    qInfo("%d recorders killed, %d series recorded between the kills", kills, recorded);
     QVERIFY(recorded > kills / 2);
 }
 

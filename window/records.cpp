@@ -2,12 +2,14 @@
 // loading a pupil and recording a series.
 #include "tform1.h"
 
+#include "listedfile.h"
 #include "pupilfile.h"
 #include "pupillist.h"
 #include "widgets.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 namespace {
@@ -16,7 +18,7 @@ const QString whoPlays = QStringLiteral("Qui joue ?");
 
 void TForm1::inscrit(const QString &name, const QString &levelText, const QString &directory)
 {
-    players::writeLines(players::pupilPath(directory, name),
+    players::writeLines(directory, name,
                         {players::levelHeading, levelText.toUtf8(), players::resultsHeading});
 }
 
@@ -42,22 +44,22 @@ void TForm1::enregistrer(const QString &name, const QByteArray &line)
 
 void TForm1::chargeinfos()
 {
-    ui.ListBox1->clear();
+    // The list is emptied unless the pupil's file loads in full; a list
+    // that already shows most of the file (the pupil just recorded a
+    // series) is brought up to date rather than filled again.
+    auto emptied = qScopeGuard([&] { ui.ListBox1->clear(); });
     g.joueur = ui.ComboBox1->currentText();
     const QString dir = dataDirectory();
     if (!players::pupilFileExists(dir, g.joueur)) {
         ui.Entree->setCaption(QString());
         return;
     }
-    const players::Lines lines = players::readLines(players::pupilPath(dir, g.joueur));
-    g.ligne = lines.value(0);
-    g.ligne = lines.value(1);
+    const players::LineViews &lines = listedFile->read(players::pupilPath(dir, g.joueur));
+    g.ligne = lines.value(0).toByteArray();
+    g.ligne = lines.value(1).toByteArray();
     g.niveau = players::levelOf(lines);
-    QStringList items;
-    items.reserve(lines.size());
-    for (const QByteArray &line : lines)
-        items.append(QString::fromUtf8(line));
-    ui.ListBox1->addItems(items);
+    emptied.dismiss();
+    listedFile->show();
     ui.BitBtn1->setEnabled(true);
     setWindowTitle(QStringLiteral(" Calcul mental additions de base. Tu es ") + g.joueur +
                    QStringLiteral(" et tu joues au niveau ") + QString::number(g.niveau) +

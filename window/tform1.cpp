@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include "home.h"
+#include "listedfile.h"
 #include "pupilfile.h"
 #include "widgets.h"
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 
 void reportFailure(TForm1 *form, Dialogs *dialogs, const std::function<void(int)> &terminate,
                    const QString &message)
@@ -27,6 +29,10 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     // A pupil's file can hold thousands of lines: one line height for all
     // spares laying out every item.
     ui.ListBox1->setUniformItemSizes(true);
+    // The scroll bar paints all of its area: said so, a change of its range
+    // repaints it alone rather than every widget beneath.
+    ui.ListBox1->verticalScrollBar()->setAutoFillBackground(true);
+    listedFile = new ListedFile(ui.ListBox1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

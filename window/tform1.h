@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+class ListedFile;
 class TImage;
 
 // The one window of the program. Its public methods are the event handlers
@@ -116,6 +117,7 @@ private:
     Ui::TForm1 ui;
     QImage gaugeBitmap;
     qint64 timer1Periods = 0;
+    ListedFile *listedFile = nullptr; // shows the pupil's file in ListBox1
 };
 
 #include "errors.h"
