@@ -156,8 +156,9 @@ def registering_and_starting(ctx):
     content = program.wait_for_file("Léa's file", "Léa", lambda content: True)
     check(content == pupil_file_content(1),
           f"Léa's new file holds {content!r}, not the three lines of a new pupil")
-    check(os.listdir(program.data_dir) == ["Léa"],
-          f"the pupils' directory holds {os.listdir(program.data_dir)}")
+    # Beside Léa's file, only the lock directory that writing it made.
+    entries = sorted(os.listdir(program.data_dir))
+    check(entries == [".verrous", "Léa"], f"the pupils' directory holds {entries}")
     shot, _ = desk.wait_for("the three lines of Léa's file in the list",
                             lambda s: len(program.list_lines(s)) == 3)
     check(program.jouer_enabled(shot), "\"Jouer\" stays disabled after the registration")

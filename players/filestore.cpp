@@ -58,7 +58,9 @@ PupilLock::PupilLock(const QString &dataDir, const QString &name)
     temporary = dir + u'/' + key + QStringLiteral(".tmp");
     const QString lockPath = dir + u'/' + key + QStringLiteral(".lock");
     ::mkdir(QFile::encodeName(dir).constData(), 0777); // most times it is already there
-    fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Read access is all a lock needs: a lock file made by another account
+    // of a shared class folder still serves.
+    fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         fail(QStringLiteral("Impossible de verrouiller le fichier"), pupilPath(dataDir, name),
              QStringLiteral("le verrou %1 ne peut pas \u00eatre cr\u00e9\u00e9")
