@@ -27,8 +27,13 @@ import tempfile
 import time
 from array import array
 
-from xserver import (Failure, MapWatcher, XServer, cpu_ns, peak_resident_kb, stop_process,
-                     wait_for_maps)
+# The Xlib binding that the end-to-end suite shares.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                "tools", "python"))
+
+from x11 import ScreenError  # noqa: E402
+from xserver import (Failure, MapWatcher, XServer, cpu_ns, peak_resident_kb,  # noqa: E402
+                     stop_process, wait_for_maps)
 
 # Three rows across the middle of the screen, inside both windows (871 wide,
 # about 700 high, centred).
@@ -334,6 +339,6 @@ def main():
 if __name__ == "__main__":
     try:
         main()
-    except Failure as e:
+    except (Failure, ScreenError) as e:
         say(f"desktop.py: {e}")
         sys.exit(2)

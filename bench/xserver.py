@@ -4,6 +4,9 @@ The desktop figures look at the screen from outside the measured programs:
 samples of the screen's pixels, the windows that the server maps, and
 synthetic clicks and keys, all sent from this process, so that no helper
 program starts in the middle of a measurement.
+
+The connection and the screen reading are those of tools/python/x11.py,
+which the end-to-end suite shares; this module adds XTest and the map events.
 """
 
 import ctypes
@@ -13,30 +16,14 @@ import signal
 import subprocess
 import time
 
-_x11 = ctypes.CDLL("libX11.so.6")
+import x11
+from x11 import declare
+
+_x11 = x11.library()
 _xtst = ctypes.CDLL("libXtst.so.6")
 
-ZPIXMAP = 2
-ALL_PLANES = 0xFFFFFFFF
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 MAP_NOTIFY = 19
-
-
-class _ImageFunctions(ctypes.Structure):
-    _fields_ = [(name, ctypes.c_void_p) for name in
-                ("create_image", "destroy_image", "get_pixel", "put_pixel", "sub_image",
-                 "add_pixel")]
-
-
-class _XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
-                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
-                ("obdata", ctypes.c_void_p), ("f", _ImageFunctions)]
 
 
 class _XMapEvent(ctypes.Structure):
@@ -52,36 +39,21 @@ class _XEvent(ctypes.Union):
 
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
-
-def _declare(lib, name, restype, *argtypes):
-    fn = getattr(lib, name)
-    fn.restype = restype
-    fn.argtypes = list(argtypes)
-    return fn
-
-
 _d = ctypes.c_void_p
-_XOpenDisplay = _declare(_x11, "XOpenDisplay", _d, ctypes.c_char_p)
-_XCloseDisplay = _declare(_x11, "XCloseDisplay", ctypes.c_int, _d)
-_XDefaultRootWindow = _declare(_x11, "XDefaultRootWindow", ctypes.c_ulong, _d)
-_XConnectionNumber = _declare(_x11, "XConnectionNumber", ctypes.c_int, _d)
-_XGetImage = _declare(_x11, "XGetImage", ctypes.POINTER(_XImage), _d, ctypes.c_ulong,
-                      ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                      ctypes.c_ulong, ctypes.c_int)
-_XDestroyImage = _declare(_x11, "XDestroyImage", ctypes.c_int, ctypes.POINTER(_XImage))
-_XSelectInput = _declare(_x11, "XSelectInput", ctypes.c_int, _d, ctypes.c_ulong, ctypes.c_long)
-_XPending = _declare(_x11, "XPending", ctypes.c_int, _d)
-_XNextEvent = _declare(_x11, "XNextEvent", ctypes.c_int, _d, ctypes.POINTER(_XEvent))
-_XSync = _declare(_x11, "XSync", ctypes.c_int, _d, ctypes.c_int)
-_XSetErrorHandler = _declare(_x11, "XSetErrorHandler", ctypes.c_void_p, _ERROR_HANDLER)
-_XStringToKeysym = _declare(_x11, "XStringToKeysym", ctypes.c_ulong, ctypes.c_char_p)
-_XKeysymToKeycode = _declare(_x11, "XKeysymToKeycode", ctypes.c_ubyte, _d, ctypes.c_ulong)
-_XTestFakeMotionEvent = _declare(_xtst, "XTestFakeMotionEvent", ctypes.c_int, _d, ctypes.c_int,
-                                 ctypes.c_int, ctypes.c_int, ctypes.c_ulong)
-_XTestFakeButtonEvent = _declare(_xtst, "XTestFakeButtonEvent", ctypes.c_int, _d,
-                                 ctypes.c_uint, ctypes.c_int, ctypes.c_ulong)
-_XTestFakeKeyEvent = _declare(_xtst, "XTestFakeKeyEvent", ctypes.c_int, _d, ctypes.c_uint,
-                              ctypes.c_int, ctypes.c_ulong)
+_XSync = _x11.XSync
+_XConnectionNumber = declare(_x11, "XConnectionNumber", ctypes.c_int, _d)
+_XSelectInput = declare(_x11, "XSelectInput", ctypes.c_int, _d, ctypes.c_ulong, ctypes.c_long)
+_XPending = declare(_x11, "XPending", ctypes.c_int, _d)
+_XNextEvent = declare(_x11, "XNextEvent", ctypes.c_int, _d, ctypes.POINTER(_XEvent))
+_XSetErrorHandler = declare(_x11, "XSetErrorHandler", ctypes.c_void_p, _ERROR_HANDLER)
+_XStringToKeysym = declare(_x11, "XStringToKeysym", ctypes.c_ulong, ctypes.c_char_p)
+_XKeysymToKeycode = declare(_x11, "XKeysymToKeycode", ctypes.c_ubyte, _d, ctypes.c_ulong)
+_XTestFakeMotionEvent = declare(_xtst, "XTestFakeMotionEvent", ctypes.c_int, _d, ctypes.c_int,
+                                ctypes.c_int, ctypes.c_int, ctypes.c_ulong)
+_XTestFakeButtonEvent = declare(_xtst, "XTestFakeButtonEvent", ctypes.c_int, _d,
+                                ctypes.c_uint, ctypes.c_int, ctypes.c_ulong)
+_XTestFakeKeyEvent = declare(_xtst, "XTestFakeKeyEvent", ctypes.c_int, _d, ctypes.c_uint,
+                             ctypes.c_int, ctypes.c_ulong)
 
 
 # A failed request (a sample outside the screen) must not end this process.
@@ -97,37 +69,8 @@ class Failure(Exception):
     pass
 
 
-class Connection:
-    """One client connection to the server."""
-
-    def __init__(self, display):
-        self.handle = _XOpenDisplay(display.encode())
-        if not self.handle:
-            raise Failure(f"cannot open display {display}")
-        self.root = _XDefaultRootWindow(self.handle)
-
-    def close(self):
-        if self.handle:
-            _XCloseDisplay(self.handle)
-            self.handle = None
-
-    def grab(self, x, y, width, height):
-        """The pixels of a screen rectangle, 4 bytes each (blue, green, red, pad)."""
-        image = _XGetImage(self.handle, self.root, x, y, width, height, ALL_PLANES, ZPIXMAP)
-        if not image:
-            raise Failure(f"cannot read the screen at {x},{y} {width}x{height}")
-        try:
-            img = image.contents
-            if img.bits_per_pixel != 32:
-                raise Failure(f"{img.bits_per_pixel} bits per pixel: a 24-bit screen is needed")
-            row = width * 4
-            raw = ctypes.string_at(img.data, img.bytes_per_line * height)
-            if img.bytes_per_line == row:
-                return raw
-            return b"".join(raw[i * img.bytes_per_line:i * img.bytes_per_line + row]
-                            for i in range(height))
-        finally:
-            _XDestroyImage(image)
+class Connection(x11.Connection):
+    """One client connection to the server; grab() reads the screen."""
 
     def click(self, x, y):
         """Moves the pointer and clicks; returns once the server has the release."""

@@ -17,7 +17,10 @@ import threading
 import time
 import traceback
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+# The Xlib binding that the benchmarks share.
+sys.path.insert(1, os.path.join(HERE, os.pardir, "tools", "python"))
 
 import keyboards  # noqa: E402,F401  its scenarios join SCENARIOS
 from program import Program  # noqa: E402

@@ -1,38 +1,25 @@
 """The few Xlib calls that no command-line tool makes the way the suite needs.
 
 - Screenshots straight from the server (XGetImage, as ImageMagick's import
-  does), without starting a process each time: on a busy machine a poll must
-  stay cheap, or the waits would measure the suite rather than the program.
+  does, through tools/python/x11.py, which the benchmarks share), without
+  starting a process each time: on a busy machine a poll must stay cheap, or
+  the waits would measure the suite rather than the program.
 - A keyboard that has the French accented letters on keys of their own.
 - The window manager's polite close request, WM_DELETE_WINDOW.
 - Whether a keyboard light such as Num Lock is on.
 """
 
 import ctypes
-import ctypes.util
 import functools
 import struct
 import zlib
 
-ZPIXMAP = 2
-ALL_PLANES = 0xFFFFFFFFFFFFFFFF
+import x11 as _x11
+from x11 import ScreenError  # noqa: F401  the callers catch it as xlib.ScreenError
+
 CLIENT_MESSAGE = 33
 
 FRENCH_LETTERS = "éèêëàâçîïôùûüÉÈÀÇ"
-
-
-class ScreenError(Exception):
-    pass
-
-
-class _XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
-                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
 
 
 class _ClientMessage(ctypes.Structure):
@@ -48,15 +35,11 @@ class _Event(ctypes.Union):
 
 @functools.lru_cache(maxsize=None)
 def _library():
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11 = _x11.library()
     # Several scenarios talk to their own servers from their own threads.
     x11.XInitThreads()
     signatures = {
-        "XOpenDisplay": (ctypes.c_void_p, [ctypes.c_char_p]),
-        "XCloseDisplay": (ctypes.c_int, [ctypes.c_void_p]),
-        "XDefaultRootWindow": (ctypes.c_ulong, [ctypes.c_void_p]),
         "XFlush": (ctypes.c_int, [ctypes.c_void_p]),
-        "XSync": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
         "XFree": (ctypes.c_int, [ctypes.c_void_p]),
         "XDisplayKeycodes": (ctypes.c_int, [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
                                             ctypes.POINTER(ctypes.c_int)]),
@@ -68,61 +51,26 @@ def _library():
         "XInternAtom": (ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]),
         "XSendEvent": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                       ctypes.c_long, ctypes.c_void_p]),
-        "XGetImage": (ctypes.POINTER(_XImage),
-                      [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]),
-        "XDestroyImage": (ctypes.c_int, [ctypes.POINTER(_XImage)]),
         "XkbGetNamedIndicator": (ctypes.c_int,
                                  [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_int),
                                   ctypes.POINTER(ctypes.c_int), ctypes.c_void_p,
                                   ctypes.c_void_p]),
     }
     for name, (restype, argtypes) in signatures.items():
-        function = getattr(x11, name)
-        function.restype = restype
-        function.argtypes = argtypes
+        _x11.declare(x11, name, restype, *argtypes)
     return x11
 
 
-class Connection:
+class Connection(_x11.Connection):
     """One connection to an X server, for one thread."""
 
     def __init__(self, display):
-        self.x11 = _library()
-        self.handle = self.x11.XOpenDisplay(display.encode())
-        if not self.handle:
-            raise ScreenError(f"cannot open the X display {display}")
-
-    def close(self):
-        if self.handle:
-            self.x11.XCloseDisplay(self.handle)
-            self.handle = None
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        _library()  # before the first connection: threads, and the calls below
+        super().__init__(display)
 
     def screenshot(self, width, height):
         """The top left width x height pixels of the screen, as 8-bit RGB bytes."""
-        x11 = self.x11
-        image = x11.XGetImage(self.handle, x11.XDefaultRootWindow(self.handle), 0, 0,
-                              width, height, ALL_PLANES, ZPIXMAP)
-        if not image:
-            raise ScreenError("the X server gave no image of the screen")
-        try:
-            info = image.contents
-            if (info.bits_per_pixel != 32 or info.byte_order != 0
-                    or (info.red_mask, info.green_mask, info.blue_mask)
-                    != (0xFF0000, 0x00FF00, 0x0000FF)):
-                raise ScreenError("the screen's pixels are not 24-bit colour in 32-bit words")
-            stride = info.bytes_per_line
-            raw = ctypes.string_at(info.data, stride * height)
-        finally:
-            x11.XDestroyImage(image)
-        if stride != width * 4:
-            raw = b"".join(raw[row * stride:row * stride + width * 4] for row in range(height))
+        raw = self.grab(0, 0, width, height)
         rgb = bytearray(width * height * 3)
         rgb[0::3] = raw[2::4]
         rgb[1::3] = raw[1::4]
