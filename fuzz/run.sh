@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 OUT=${FUZZ_BUILD_DIR:-build-fuzz}
 TARGETS=(pupilfile_fuzzer names_fuzzer)
-LIBRARY_SOURCES=(players/pupilfile.cpp players/pupillist.cpp players/home.cpp engine/rules.cpp)
+LIBRARY_SOURCES=(players/filestore.cpp players/pupilfile.cpp players/pupillist.cpp players/home.cpp engine/rules.cpp)
 
 if [ "${1:-}" = "--ci" ]; then
     SECONDS_EACH=28
