@@ -202,6 +202,8 @@ void TestDesktop::denseScreenShowsDoubleResolutionPictures_data()
     // must not blur.
     row("closed cover", "Image4", "PNG/plein", ":/PNG/plein@2x");
     row("start picture", "Commencer", "", ":/layout/commencer@2x");
+    // Three rows shorter than its component.
+    row("publisher logo", "Image5", "", ":/layout/logo@2x");
 }
 
 void TestDesktop::denseScreenShowsDoubleResolutionPictures()
@@ -217,12 +219,12 @@ void TestDesktop::denseScreenShowsDoubleResolutionPictures()
         widget->setPicture(shows);
     const QImage expected = QImage(picture).convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!expected.isNull());
-    QCOMPARE(expected.size(), widget->size() * denseRatio);
+    QCOMPARE(expected.size(), QImage(picture.chopped(3)).size() * denseRatio);
 
     const QPixmap shot = widget->grab();
     QCOMPARE(shot.devicePixelRatio(), denseRatio);
     const QImage image = shot.toImage().convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(image.size(), expected.size());
+    QCOMPARE(image.size(), widget->size() * denseRatio);
     // Every opaque pixel of the picture shows unchanged, one device pixel
     // for one picture pixel: nothing is stretched or smoothed.
     qsizetype opaque = 0;

@@ -150,7 +150,8 @@ int main(int argc, char *argv[])
     ok &= writePng(artwork::startButton(1), file(QStringLiteral("commencer.png")));
     ok &= writePng(artwork::startButton(2), file(QStringLiteral("commencer@2x.png")));
 
-    ok &= writeBmp24(artwork::publisherLogo(), file(QStringLiteral("logo.bmp")));
+    ok &= writeBmp24(artwork::publisherLogo(1), file(QStringLiteral("logo.bmp")));
+    ok &= writePng(artwork::publisherLogo(2), file(QStringLiteral("logo@2x.png")));
     ok &= writeIco(artwork::appIcon(99), file(QStringLiteral("mainicon.ico")));
     for (const int size : {48, 64, 128, 256})
         ok &= writePng(artwork::appIcon(size), file(QStringLiteral("icons/%1.png").arg(size)));

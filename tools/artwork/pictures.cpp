@@ -311,12 +311,13 @@ QImage startButton(int scale)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage publisherLogo()
+QImage publisherLogo(int scale)
 {
-    QImage image(126, 126, QImage::Format_RGB32);
+    QImage image(126 * scale, 126 * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     paintLogo(p, true);
     return image;
 }

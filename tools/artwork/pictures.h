@@ -25,8 +25,8 @@ QImage cover(Cover kind, int scale);
 // 240 x 128 "Commencer" button (times `scale`), non-premultiplied ARGB.
 QImage startButton(int scale);
 
-// 126 x 126 publisher logo, opaque RGB.
-QImage publisherLogo();
+// 126 x 126 publisher logo (times `scale`), opaque RGB.
+QImage publisherLogo(int scale);
 
 // Square application icon of `size` pixels, non-premultiplied ARGB.
 QImage appIcon(int size);
