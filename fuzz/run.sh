@@ -2,18 +2,17 @@
 # Fuzzes the reading and rewriting of a pupil's file and the name checks of
 # registration, with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Built with clang into build-fuzz/, apart from the
-# main build.
+# main build, by CMake with -DFUZZING=ON.
 #   fuzz/run.sh --ci          about a minute in all; fails on any crash, leak or timeout
 #   fuzz/run.sh [SECONDS]     a long run: SECONDS per target (default 1800)
 #   tools/dev fuzz [SECONDS]  the same, after installing what is missing
 # Inputs that break a check are kept in build-fuzz/artifacts/; run one again
-# with build-fuzz/<target> <file>.
+# with build-fuzz/fuzz/<target> <file>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 OUT=${FUZZ_BUILD_DIR:-build-fuzz}
 TARGETS=(pupilfile_fuzzer names_fuzzer)
-LIBRARY_SOURCES=(players/filestore.cpp players/pupilfile.cpp players/pupillist.cpp players/home.cpp engine/rules.cpp)
 
 if [ "${1:-}" = "--ci" ]; then
     SECONDS_EACH=28
@@ -21,33 +20,14 @@ else
     SECONDS_EACH=${1:-1800}
 fi
 
-CXX=${FUZZ_CXX:-clang++}
-CXXFLAGS=(-std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-    -Iplayers -Iengine)
-read -r -a QT_CFLAGS <<<"$(pkg-config --cflags Qt6Core)"
-read -r -a QT_LIBS <<<"$(pkg-config --libs Qt6Core)"
-
-# Each source is compiled once into build-fuzz/obj, again when it or any
-# header of the libraries changed.
-mkdir -p "$OUT/artifacts" "$OUT/obj"
-compile() {
-    local object="$OUT/obj/$(basename "${1%.cpp}").o"
-    if [ ! -f "$object" ] || [ -n "$(find "$1" players/*.h engine/*.h -newer "$object" \
-        -print -quit)" ]; then
-        echo "Compiling $1"
-        "$CXX" "${CXXFLAGS[@]}" "${QT_CFLAGS[@]}" -c "$1" -o "$object"
-    fi
-}
-objects=()
-for source in "${LIBRARY_SOURCES[@]}"; do
-    compile "$source"
-    objects+=("$OUT/obj/$(basename "${source%.cpp}").o")
-done
-for target in "${TARGETS[@]}"; do
-    compile "fuzz/$target.cpp"
-    "$CXX" "${CXXFLAGS[@]}" "$OUT/obj/$target.o" "${objects[@]}" "${QT_LIBS[@]}" -o "$OUT/$target"
-done
+# The fuzz targets are CMake targets of the project, built with the FUZZING
+# option: the libraries they test are compiled from the same source lists as
+# the program's.
+cmake -S . -B "$OUT" -G Ninja -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DFUZZING=ON \
+    -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$OUT" --parallel 2 --target "${TARGETS[@]}"
+mkdir -p "$OUT/artifacts"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -56,7 +36,7 @@ for target in "${TARGETS[@]}"; do
     corpus="$OUT/corpus/$target"
     mkdir -p "$corpus"
     echo "Fuzzing $target for ${SECONDS_EACH}s"
-    "$OUT/$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+    "$OUT/fuzz/$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
         -max_len=4096 -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$target-" \
         "$corpus" "fuzz/corpus/${target%_fuzzer}" 2>"$OUT/$target.log" ||
         {
