@@ -2,14 +2,12 @@
 // loading a pupil and recording a series.
 #include "tform1.h"
 
-#include "listedfile.h"
 #include "pupilfile.h"
 #include "pupillist.h"
 #include "widgets.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 
 namespace {
@@ -44,22 +42,22 @@ void TForm1::enregistrer(const QString &name, const QByteArray &line)
 
 void TForm1::chargeinfos()
 {
-    // The list is emptied unless the pupil's file loads in full; a list
-    // that already shows most of the file (the pupil just recorded a
-    // series) is brought up to date rather than filled again.
-    auto emptied = qScopeGuard([&] { ui.ListBox1->clear(); });
+    ui.ListBox1->clear();
     g.joueur = ui.ComboBox1->currentText();
     const QString dir = dataDirectory();
     if (!players::pupilFileExists(dir, g.joueur)) {
         ui.Entree->setCaption(QString());
         return;
     }
-    const players::LineViews &lines = listedFile->read(players::pupilPath(dir, g.joueur));
-    g.ligne = lines.value(0).toByteArray();
-    g.ligne = lines.value(1).toByteArray();
+    const players::Lines lines = players::readLines(players::pupilPath(dir, g.joueur));
+    g.ligne = lines.value(0);
+    g.ligne = lines.value(1);
     g.niveau = players::levelOf(lines);
-    emptied.dismiss();
-    listedFile->show();
+    QStringList items;
+    items.reserve(lines.size());
+    for (const QByteArray &line : lines)
+        items.append(QString::fromUtf8(line));
+    ui.ListBox1->addItems(items);
     ui.BitBtn1->setEnabled(true);
     setWindowTitle(QStringLiteral(" Calcul mental additions de base. Tu es ") + g.joueur +
                    QStringLiteral(" et tu joues au niveau ") + QString::number(g.niveau) +

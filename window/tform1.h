@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QTimer>
 
-class ListedFile;
 class TImage;
 
 // The one window of the program. Its public methods are the event handlers
@@ -117,7 +116,6 @@ private:
     Ui::TForm1 ui;
     QImage gaugeBitmap;
     qint64 timer1Periods = 0;
-    ListedFile *listedFile = nullptr; // shows the pupil's file in ListBox1
 };
 
 #include "errors.h"
