@@ -7,6 +7,7 @@
 // Writes one record per figure: the medians of the wall-clock time and of the
 // time on the CPU, in microseconds, the number of timed calls and the paints
 // they caused.
+#include "fakes.h"
 #include "gamestate.h"
 #include "home.h"
 #include "pupilfile.h"
@@ -40,20 +41,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Message boxes that never wait; an error report is remembered, so that a
-// figure taken over failing calls is refused rather than printed.
-class SilentDialogs : public Dialogs
-{
-public:
-    void message(QWidget *, const QString &) override {}
-    bool reportError(QWidget *, const QString &text) override
-    {
-        errors.append(text);
-        return true;
-    }
-    QStringList errors;
-};
 
 // Counts the paint events delivered anywhere in the application.
 class PaintCounter : public QObject
@@ -212,13 +199,9 @@ public:
             settle();
     }
 
-    void useHome(const QString &path)
-    {
-        qputenv("HOME", QFile::encodeName(path));
-        players::forgetHomeDirectory();
-    }
+    void useHome(const QString &path) { homePath = path + u'/'; }
 
-    QString dataDir() const { return players::dataDirectory(GameState().dossier); }
+    QString dataDir() const { return players::dataDirectory(homePath, GameState().dossier); }
 
     // Registers a pupil and starts a series, as a click on "Inscrire",
     // "Jouer" and the start picture do; the series clock is then stopped so
@@ -248,8 +231,10 @@ public:
     }
 
     QTemporaryDir home;
+    QString homePath;
     GameState game;
-    SilentDialogs dialogs;
+    FakeDialogs dialogs; // an error report is remembered, so that a figure
+                         // taken over failing calls is refused
     std::mt19937 rng{12345};
     std::unique_ptr<TForm1> form;
 
@@ -257,6 +242,7 @@ private:
     Services services()
     {
         Services s;
+        s.home = [this] { return homePath; };
         s.today = [] { return today; };
         s.randomize = [] {};
         s.draw = [this](quint32 bound) {

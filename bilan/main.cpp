@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    const QString dataDir = players::dataDirectory(GameState().dossier);
+    const QString dataDir = players::dataDirectory(players::homeDirectory(), GameState().dossier);
     if (!QFileInfo(dataDir).isDir()) {
         err << command
             << QStringLiteral(" : le dossier des \u00e9l\u00e8ves \u00ab %1 \u00bb n'existe pas ; "

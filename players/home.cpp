@@ -1,49 +1,26 @@
 #include "home.h"
 
-#include <QDir>
-#include <optional>
-
 namespace players {
 
-namespace {
-std::optional<QString> &cachedHome()
+QString homeDirectory(const QProcessEnvironment &environment)
 {
-    static std::optional<QString> home;
+    QString home = QStringLiteral("/tmp/");
+    for (const QString &name :
+         {QStringLiteral("HOME"), QStringLiteral("TEMP"), QStringLiteral("TMP")}) {
+        const QString value = environment.value(name);
+        if (!value.isEmpty()) {
+            home = value;
+            break;
+        }
+    }
+    if (!home.endsWith(u'/'))
+        home += u'/';
     return home;
 }
 
-QString withTrailingSeparator(QString path)
+QString dataDirectory(const QString &home, const QString &dossier)
 {
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path;
-}
-} // namespace
-
-QString homeDirectory()
-{
-    auto &home = cachedHome();
-    if (!home) {
-        QString value = qEnvironmentVariable("HOME");
-        if (value.isEmpty())
-            value = qEnvironmentVariable("TEMP");
-        if (value.isEmpty())
-            value = qEnvironmentVariable("TMP");
-        if (value.isEmpty())
-            value = QStringLiteral("/tmp/");
-        home = withTrailingSeparator(value);
-    }
-    return *home;
-}
-
-void forgetHomeDirectory()
-{
-    cachedHome().reset();
-}
-
-QString dataDirectory(const QString &dossier)
-{
-    return homeDirectory() + dossier;
+    return home + dossier;
 }
 
 } // namespace players

@@ -2,17 +2,14 @@
 
 #include "home.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTest>
 
-quint32 FakeRandom::operator()(quint32 bound)
+quint32 SplitMix64::operator()(quint32 bound)
 {
-    if (!queued.empty()) {
-        const quint32 v = queued.front();
-        queued.pop_front();
-        return v % bound;
-    }
-    // splitmix64: a fixed, well-spread sequence.
     state += 0x9E3779B97F4A7C15ull;
     quint64 z = state;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -21,24 +18,25 @@ quint32 FakeRandom::operator()(quint32 bound)
     return quint32(z % bound);
 }
 
-WindowFixture::WindowFixture(const QDate &today) : date(today)
+quint32 FakeRandom::operator()(quint32 bound)
 {
-    oldHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toUtf8());
-    players::forgetHomeDirectory();
-    window = std::make_unique<TForm1>(game, makeServices());
+    if (!queued.empty()) {
+        const quint32 v = queued.front();
+        queued.pop_front();
+        return v % bound;
+    }
+    return sequence(bound);
 }
 
-WindowFixture::~WindowFixture()
+WindowFixture::WindowFixture(const QDate &today) : date(today)
 {
-    window.reset();
-    qputenv("HOME", oldHome);
-    players::forgetHomeDirectory();
+    window = std::make_unique<TForm1>(game, makeServices());
 }
 
 Services WindowFixture::makeServices()
 {
     Services services;
+    services.home = [this] { return home.path() + u'/'; };
     services.today = [this] { return date; };
     services.randomize = [] {};
     services.uptimeMs = [this] { return uptime; };
@@ -46,6 +44,12 @@ Services WindowFixture::makeServices()
     services.dialogs = &dialogs;
     services.terminate = [this](int code) { terminatedWith = code; };
     return services;
+}
+
+bool WindowFixture::show()
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
 }
 
 void WindowFixture::restart()
@@ -57,7 +61,7 @@ void WindowFixture::restart()
 
 QString WindowFixture::dataDir() const
 {
-    return players::dataDirectory(GameState().dossier);
+    return players::dataDirectory(home.path() + u'/', GameState().dossier);
 }
 
 void WindowFixture::writeFile(const QString &name, const QByteArray &bytes) const
@@ -74,4 +78,24 @@ QByteArray WindowFixture::readFile(const QString &name) const
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return f.readAll();
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void type(QWidget *field, const QString &text)
+{
+    for (QChar c : text) {
+        // QTest only spells printable ASCII as keys; the rest comes as text.
+        if (c.unicode() < 128 && c.isPrint()) {
+            QTest::keyClick(field, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
 }

@@ -26,32 +26,53 @@ public:
     bool goOnAfterError = true;
 };
 
+// splitmix64: a fixed, well-spread sequence, the same for the same seed on
+// every machine.
+class SplitMix64
+{
+public:
+    explicit SplitMix64(quint64 seed) : state(seed) {}
+    // Uniform enough in 0 .. bound - 1.
+    quint32 operator()(quint32 bound);
+
+private:
+    quint64 state;
+};
+
 // A random source that gives queued values first, then a fixed-seed sequence.
 class FakeRandom
 {
 public:
     std::deque<quint32> queued;
-    quint64 state = 12345;
+    SplitMix64 sequence{12345};
     quint32 operator()(quint32 bound);
 };
 
-// A window on a throwaway HOME, with a fixed date, scripted random values and
+// A window on a throwaway home, with a fixed date, scripted random values and
 // fake message boxes.
 class WindowFixture
 {
 public:
     explicit WindowFixture(const QDate &today = QDate(2012, 3, 5));
-    ~WindowFixture();
 
     TForm1 &form() { return *window; }
     GameState &state() { return game; }
+    // A component of the window by its name.
+    template <class T = QWidget> T *widget(const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    // Shows the window; false when it never came on screen.
+    [[nodiscard]] bool show();
     QString dataDir() const;
     QString pupilPath(const QString &name) const { return dataDir() + name; }
     // Writes a pupil's file directly, bypassing the program.
     void writeFile(const QString &name, const QByteArray &bytes) const;
     QByteArray readFile(const QString &name) const;
-    // Makes a new window on the same HOME (as the next start of the program).
+    // Makes a new window on the same home (as the next start of the program).
     void restart();
+    // Destroys the window; the game state stays to be looked at.
+    void destroyWindow() { window.reset(); }
 
     QTemporaryDir home;
     QDate date;
@@ -64,5 +85,9 @@ private:
     Services makeServices();
     GameState game;
     std::unique_ptr<TForm1> window;
-    QByteArray oldHome;
 };
+
+// What a pupil does with a widget: a left click at its centre, and typing
+// each character of a text as a key press.
+void click(QWidget *widget);
+void type(QWidget *field, const QString &text);

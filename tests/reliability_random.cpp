@@ -36,33 +36,14 @@ const QList<int> typedKeys{Qt::Key_0,      Qt::Key_1, Qt::Key_2, Qt::Key_3,     
                            Qt::Key_5,      Qt::Key_6, Qt::Key_7, Qt::Key_8,         Qt::Key_9,
                            Qt::Key_Period, Qt::Key_A, Qt::Key_Z, Qt::Key_Backspace, Qt::Key_Return};
 
-// splitmix64: the same steps for the same seed on every machine.
-class Dice
-{
-public:
-    explicit Dice(quint64 seed) : state(seed) {}
-    quint32 operator()(quint32 bound)
-    {
-        state += 0x9E3779B97F4A7C15ull;
-        quint64 z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return quint32((z ^ (z >> 31)) % bound);
-    }
-
-private:
-    quint64 state;
-};
-
 class Sequence
 {
 public:
     explicit Sequence(quint64 seed) : dice(seed)
     {
-        fixture.random->state = seed;
+        fixture.random->sequence = SplitMix64(seed);
         start();
     }
-    ~Sequence() { closeQuietly(); }
 
     // Does one thing a user could do now; says what it did.
     QString step();
@@ -73,7 +54,6 @@ public:
 
 private:
     void start();
-    void closeQuietly();
     bool reachable(QWidget *w);
     QString clickIfReachable(const char *name);
     QString tick(const char *timerName, int most);
@@ -82,7 +62,7 @@ private:
     void leave();
     void followPointer();
 
-    Dice dice;
+    SplitMix64 dice; // the same steps for the same seed on every machine
     WindowFixture fixture;
     // What the checks remember from the step before.
     struct SeenFile
@@ -126,11 +106,11 @@ bool Sequence::reachable(QWidget *w)
 
 QString Sequence::clickIfReachable(const char *name)
 {
-    QWidget *w = widget(fixture, name);
+    QWidget *w = fixture.widget(name);
     if (!reachable(w))
         return {};
     const bool starts = qstrcmp(name, "Commencer") == 0;
-    click(fixture, name);
+    click(fixture.widget(name));
     if (starts)
         judgedInSeries = recordingsInSeries = 0;
     return QStringLiteral("click %1").arg(QLatin1String(name));
@@ -156,19 +136,9 @@ QString Sequence::tick(const char *timerName, int most)
         .arg(failure.isEmpty() ? QString() : QStringLiteral(" -> ") + failure);
 }
 
-// Known fault: a window destroyed while shown loses the focus inside its own
-// destructor, and the chooser, which may then take an item in place of its
-// text, calls its change handler on the half-destroyed window. Hidden first,
-// the window goes through that while whole.
-void Sequence::closeQuietly()
-{
-    fixture.form().hide();
-}
-
 QString Sequence::restart(const QString &why)
 {
     pointerInside = false;
-    closeQuietly();
     fixture.restart();
     start();
     return why + QStringLiteral(", start again");
@@ -177,9 +147,9 @@ QString Sequence::restart(const QString &why)
 QString Sequence::step()
 {
     TForm1 &form = fixture.form();
-    auto *answer = widget<QLineEdit>(fixture, "Edit1");
-    auto *nameField = widget<QLineEdit>(fixture, "Edit2");
-    auto *chooser = widget<QComboBox>(fixture, "ComboBox1");
+    auto *answer = fixture.widget<QLineEdit>("Edit1");
+    auto *nameField = fixture.widget<QLineEdit>("Edit2");
+    auto *chooser = fixture.widget<QComboBox>("ComboBox1");
     for (;;) {
         QString done;
         switch (dice(20)) {
@@ -196,8 +166,8 @@ QString Sequence::step()
             done = clickIfReachable(dice(2) ? "BitBtn2" : "BitBtn3");
             break;
         case 4:
-            if (reachable(widget(fixture, "BitBtn4"))) {
-                click(fixture, "BitBtn4");
+            if (reachable(fixture.widget("BitBtn4"))) {
+                click(fixture.widget("BitBtn4"));
                 done = restart(QStringLiteral("click BitBtn4"));
             }
             break;
@@ -206,9 +176,9 @@ QString Sequence::step()
             static const char *const items[] = {"MenuItem5", "MenuItem6", "MenuItem9", "MenuItem8",
                                                 "MenuItem2", "MenuItem5", "MenuItem6", "MenuItem4"};
             const char *item = items[dice(8)];
-            if (!widget<QAction>(fixture, item)->isEnabled())
+            if (!fixture.widget<QAction>(item)->isEnabled())
                 break;
-            widget<QAction>(fixture, item)->trigger();
+            fixture.widget<QAction>(item)->trigger();
             done = QStringLiteral("menu %1").arg(QLatin1String(item));
             if (qstrcmp(item, "MenuItem4") == 0)
                 done = restart(done);
@@ -269,7 +239,7 @@ QString Sequence::step()
             }
             break;
         case 16:
-            if (reachable(nameField) && reachable(widget(fixture, "Button5"))) {
+            if (reachable(nameField) && reachable(fixture.widget("Button5"))) {
                 const QString name = typedNames[dice(quint32(typedNames.size()))];
                 registerPupil(fixture, name);
                 done = QStringLiteral("register \"%1\"").arg(name);
@@ -312,7 +282,7 @@ void Sequence::enter()
         {"Image3", &TForm1::Image3MouseEnter},
         {"Image4", &TForm1::Image4MouseEnter},
         {"Image7", &TForm1::Image7MouseEnter}};
-    (fixture.form().*handlers.value(pointerAt))(widget(fixture, pointerAt));
+    (fixture.form().*handlers.value(pointerAt))(fixture.widget(pointerAt));
     pointerInside = true;
 }
 
@@ -322,7 +292,7 @@ void Sequence::leave()
         {"Image3", &TForm1::Image3MouseLeave},
         {"Image4", &TForm1::Image4MouseLeave},
         {"Image7", &TForm1::Image7MouseLeave}};
-    (fixture.form().*handlers.value(pointerAt))(widget(fixture, pointerAt));
+    (fixture.form().*handlers.value(pointerAt))(fixture.widget(pointerAt));
     pointerInside = false;
 }
 
@@ -332,7 +302,7 @@ void Sequence::followPointer()
 {
     if (!pointerAt)
         return;
-    const bool under = reachable(widget(fixture, pointerAt));
+    const bool under = reachable(fixture.widget(pointerAt));
     if (under && !pointerInside)
         enter();
     else if (!under && pointerInside)

@@ -7,10 +7,8 @@
 #include "widgets.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -25,51 +23,19 @@ inline void useMemoryForTemporaryFiles()
         qputenv("TMPDIR", "/dev/shm");
 }
 
-template <class T = QWidget> T *widget(WindowFixture &f, const char *name)
-{
-    return f.form().findChild<T *>(QString::fromLatin1(name));
-}
-
-inline void click(WindowFixture &f, const char *name)
-{
-    QWidget *w = widget(f, name);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-// Types each character as a key press; QTest only spells ASCII keys.
-inline void type(QWidget *field, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128 && c.isPrint()) {
-            QTest::keyClick(field, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QApplication::sendEvent(field, &release);
-    }
-}
-
-inline void showWindow(WindowFixture &f)
-{
-    f.form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.form()));
-}
-
 // Double-clicks the name field to empty it, types the name, presses "Inscrire".
 inline void registerPupil(WindowFixture &f, const QString &name)
 {
-    auto *field = widget(f, "Edit2");
+    auto *field = f.widget("Edit2");
     QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
     type(field, name);
-    click(f, "Button5");
+    click(f.widget("Button5"));
 }
 
 // Picks the name among the chooser's items; false when it is not listed.
 inline bool choose(WindowFixture &f, const QString &name)
 {
-    auto *combo = widget<QComboBox>(f, "ComboBox1");
+    auto *combo = f.widget<QComboBox>("ComboBox1");
     const int index = combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0)
         return false;
@@ -80,11 +46,11 @@ inline bool choose(WindowFixture &f, const QString &name)
 // "Jouer", "Commencer", right answers, then the series clock to its end.
 inline void playSeries(WindowFixture &f, int rightAnswers)
 {
-    click(f, "BitBtn1");
-    click(f, "Commencer");
+    click(f.widget("BitBtn1"));
+    click(f.widget("Commencer"));
     for (int i = 0; i < rightAnswers; ++i) {
-        type(widget(f, "Edit1"), QString::number(f.state().somme));
-        QTest::keyClick(widget(f, "Edit1"), Qt::Key_Return);
+        type(f.widget("Edit1"), QString::number(f.state().somme));
+        QTest::keyClick(f.widget("Edit1"), Qt::Key_Return);
         for (int tick = 0; tick < 7; ++tick)
             f.form().Timer3Timer();
     }

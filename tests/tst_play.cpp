@@ -3,8 +3,6 @@
 #include "fakes.h"
 #include "widgets.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +22,7 @@ private slots:
     void keyFilter();
     void emptyAnswer();
     void secondConfirmationIsNotScored();
+    void answerThatIsNotANumberKeepsCoversClosed_data();
     void answerThatIsNotANumberKeepsCoversClosed();
     void peeksOutsideAProblemDoNotCount();
     void leavingAlwaysClosesTheCover();
@@ -34,25 +33,20 @@ private slots:
 };
 
 namespace {
-// A shown window at a level, with a series started by a click on Commencer.
+// A shown window at a level, with a series started by a click on Commencer;
+// a test first checks that it got there.
 struct Playing
 {
     explicit Playing(qint32 niveau = 1)
     {
-        f.form().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.form()));
+        shown = f.show();
         f.state().niveau = niveau;
         f.form().jouer();
         click("Commencer");
     }
-    template <class T = QWidget> T *get(const char *name)
-    {
-        return f.form().findChild<T *>(QString::fromLatin1(name));
-    }
-    void click(const char *name)
-    {
-        QTest::mouseClick(get(name), Qt::LeftButton, {}, get(name)->rect().center());
-    }
+    bool started() { return shown && f.form().Timer2->isActive(); }
+    template <class T = QWidget> T *get(const char *name) { return f.widget<T>(name); }
+    void click(const char *name) { ::click(get(name)); }
     // Moves the real pointer onto a widget, then off it onto the card table.
     void pointAt(const char *name) { QTest::mouseMove(get(name), get(name)->rect().center()); }
     void pointAway() { QTest::mouseMove(get("Shape1"), QPoint(390, 10)); }
@@ -61,20 +55,7 @@ struct Playing
         pointAt(cover);
         pointAway();
     }
-    // Types each character as a real key press; QTest only spells ASCII keys.
-    void type(const QString &text)
-    {
-        for (QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(get("Edit1"), c.toLatin1());
-                continue;
-            }
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(get("Edit1"), &press);
-            QApplication::sendEvent(get("Edit1"), &release);
-        }
-    }
+    void type(const QString &text) { ::type(get("Edit1"), text); }
     void answer(qint32 value)
     {
         type(QString::number(value));
@@ -90,6 +71,7 @@ struct Playing
     }
 
     WindowFixture f;
+    bool shown = false;
 };
 } // namespace
 
@@ -160,6 +142,7 @@ void TestPlay::cardLayoutForTwoOrThreeCards()
 void TestPlay::rightAnswerAfterTwoPeeksScores()
 {
     Playing p;
+    QVERIFY(p.started());
     QVERIFY(p.get("Commencer")->isHidden());
     QVERIFY(p.get("BitBtn5")->isEnabled());
     QVERIFY(p.f.form().Timer2->isActive());
@@ -192,6 +175,7 @@ void TestPlay::rightAnswerAfterTwoPeeksScores()
 void TestPlay::rightAnswerAfterThreePeeksDoesNotScore()
 {
     Playing p;
+    QVERIFY(p.started());
     p.peek("Image3");
     p.peek("Image3");
     p.peek("Image4");
@@ -209,6 +193,7 @@ void TestPlay::rightAnswerAfterThreePeeksDoesNotScore()
 void TestPlay::wrongAnswerShowsTheSumAndWaitsLonger()
 {
     Playing p;
+    QVERIFY(p.started());
     const qint32 somme = p.f.state().somme;
     p.answer(somme + 1);
     QCOMPARE(p.f.state().lespoints, 0);
@@ -233,6 +218,7 @@ void TestPlay::wrongAnswerShowsTheSumAndWaitsLonger()
 void TestPlay::pauseProposesOnlyOnTheSeventhTick()
 {
     Playing p;
+    QVERIFY(p.started());
     const qint32 first = p.f.state().numero;
     p.answer(p.f.state().somme);
     p.tickPause(6);
@@ -277,6 +263,7 @@ void TestPlay::keyFilter()
 {
     QFETCH(QString, typed);
     Playing p;
+    QVERIFY(p.started());
     p.type(typed);
     QTEST(p.get<QLineEdit>("Edit1")->text(), "shown");
     QCOMPARE(p.f.state().essais, 0);
@@ -285,6 +272,7 @@ void TestPlay::keyFilter()
 void TestPlay::emptyAnswer()
 {
     Playing p;
+    QVERIFY(p.started());
     QTest::keyClick(p.get("Edit1"), Qt::Key_Return);
     QCOMPARE(p.f.state().essais, 0);
     QVERIFY(p.f.dialogs.messages.isEmpty());
@@ -304,41 +292,49 @@ void TestPlay::emptyAnswer()
 void TestPlay::secondConfirmationIsNotScored()
 {
     Playing p;
+    QVERIFY(p.started());
     p.answer(p.f.state().somme);
     p.click("BitBtn5");
     QTest::keyClick(p.get("Edit1"), Qt::Key_Return);
     QCOMPARE(p.f.state().lespoints, 1);
 }
 
+void TestPlay::answerThatIsNotANumberKeepsCoversClosed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("digit and point") << "1.";
+    QTest::addRow("point") << ".";
+    QTest::addRow("two points") << "..";
+}
+
 void TestPlay::answerThatIsNotANumberKeepsCoversClosed()
 {
-    for (const QString &text : {QStringLiteral("1."), QStringLiteral("."), QStringLiteral("..")}) {
-        Playing p;
-        p.type(text);
-        QTest::keyClick(p.get("Edit1"), Qt::Key_Return);
-        QCOMPARE(p.f.dialogs.errors,
-                 QStringList(QStringLiteral("\"%1\" is an invalid integer").arg(text)));
-        // The cards stay hidden: reading them this way would be a free peek.
-        QCOMPARE(p.cover("Image3"), QStringLiteral("PNG/plein"));
-        QCOMPARE(p.cover("Image4"), QStringLiteral("PNG/plein"));
-        QCOMPARE(p.f.state().essais, 0);
-        QVERIFY(p.get("Label3")->isHidden());
-        QVERIFY(!p.f.form().Timer3->isActive());
-        QCOMPARE(p.fieldColour(), QColor(Qt::white));
+    QFETCH(QString, text);
+    Playing p;
+    QVERIFY(p.started());
+    p.type(text);
+    QTest::keyClick(p.get("Edit1"), Qt::Key_Return);
+    QCOMPARE(p.f.dialogs.errors,
+             QStringList(QStringLiteral("\"%1\" is an invalid integer").arg(text)));
+    // The cards stay hidden: reading them this way would be a free peek.
+    QCOMPARE(p.cover("Image3"), QStringLiteral("PNG/plein"));
+    QCOMPARE(p.cover("Image4"), QStringLiteral("PNG/plein"));
+    QCOMPARE(p.f.state().essais, 0);
+    QVERIFY(p.get("Label3")->isHidden());
+    QVERIFY(!p.f.form().Timer3->isActive());
+    QCOMPARE(p.fieldColour(), QColor(Qt::white));
 
-        // The problem stays open: the pupil corrects it and still scores.
-        for (int i = 0; i < text.size(); ++i)
-            QTest::keyClick(p.get("Edit1"), Qt::Key_Backspace);
-        p.answer(p.f.state().somme);
-        QCOMPARE(p.f.state().lespoints, 1);
-    }
+    // The problem stays open: the pupil corrects it and still scores.
+    for (int i = 0; i < text.size(); ++i)
+        QTest::keyClick(p.get("Edit1"), Qt::Key_Backspace);
+    p.answer(p.f.state().somme);
+    QCOMPARE(p.f.state().lespoints, 1);
 }
 
 void TestPlay::peeksOutsideAProblemDoNotCount()
 {
     WindowFixture f;
-    f.form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.form()));
+    QVERIFY(f.show());
     f.form().jouer();
     auto *cover = f.form().findChild<QWidget *>("Image3");
     QTest::mouseMove(cover, cover->rect().center());
@@ -361,6 +357,7 @@ void TestPlay::peeksOutsideAProblemDoNotCount()
 void TestPlay::leavingAlwaysClosesTheCover()
 {
     Playing p;
+    QVERIFY(p.started());
     for (int i = 0; i < 5; ++i)
         p.peek("Image4");
     QCOMPARE(p.f.state().regards, 5);

@@ -26,37 +26,11 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeAll(const QString &path, const QByteArray &bytes)
+[[nodiscard]] bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
-
-// Sets an environment variable for the life of the object, or unsets it
-// when given no value.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, std::optional<QByteArray> value)
-        : name(name),
-          old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
-    {
-        set(value);
-    }
-    ~ScopedEnv() { set(old); }
-
-private:
-    void set(const std::optional<QByteArray> &value)
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    const char *name;
-    std::optional<QByteArray> old;
-};
 
 // The message of the FileError that the call throws; empty if it throws none.
 template <class Call> QString failureOf(Call call)
@@ -77,11 +51,8 @@ class TestPlayers : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { players::forgetHomeDirectory(); }
-
     void homeDirectory_data();
     void homeDirectory();
-    void homeDirectoryIsKeptUntilForgotten();
 
     void splitLines_data();
     void splitLines();
@@ -107,7 +78,7 @@ private slots:
 
 void TestPlayers::homeDirectory_data()
 {
-    using Value = std::optional<QByteArray>;
+    using Value = std::optional<QString>;
     QTest::addColumn<Value>("home");
     QTest::addColumn<Value>("temp");
     QTest::addColumn<Value>("tmp");
@@ -126,28 +97,19 @@ void TestPlayers::homeDirectory_data()
 
 void TestPlayers::homeDirectory()
 {
-    QFETCH(std::optional<QByteArray>, home);
-    QFETCH(std::optional<QByteArray>, temp);
-    QFETCH(std::optional<QByteArray>, tmp);
+    QFETCH(std::optional<QString>, home);
+    QFETCH(std::optional<QString>, temp);
+    QFETCH(std::optional<QString>, tmp);
     QFETCH(QString, expected);
-    const ScopedEnv h("HOME", home), t("TEMP", temp), u("TMP", tmp);
-    players::forgetHomeDirectory();
+    QProcessEnvironment environment;
+    for (const auto &[name, value] : {std::pair{"HOME", home}, {"TEMP", temp}, {"TMP", tmp}})
+        if (value)
+            environment.insert(QString::fromLatin1(name), *value);
 
-    QCOMPARE(players::homeDirectory(), expected);
-    QCOMPARE(players::dataDirectory(QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/")),
+    const QString found = players::homeDirectory(environment);
+    QCOMPARE(found, expected);
+    QCOMPARE(players::dataDirectory(found, QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/")),
              expected + "/Apps_Tivrel/Eleves/ZEKO1/");
-}
-
-void TestPlayers::homeDirectoryIsKeptUntilForgotten()
-{
-    ScopedEnv first("HOME", QByteArray("/Users/lea"));
-    players::forgetHomeDirectory();
-    QCOMPARE(players::homeDirectory(), "/Users/lea/");
-
-    ScopedEnv second("HOME", QByteArray("/Users/tom"));
-    QCOMPARE(players::homeDirectory(), "/Users/lea/");
-    players::forgetHomeDirectory();
-    QCOMPARE(players::homeDirectory(), "/Users/tom/");
 }
 
 void TestPlayers::splitLines_data()
@@ -264,7 +226,7 @@ void TestPlayers::recordResultRewritesFile()
     const QString dataDir = dir.path() + "/";
     const QString name = QStringLiteral("L\u00e9a");
     if (!before.isNull())
-        writeAll(dataDir + name, before);
+        QVERIFY(writeAll(dataDir + name, before));
 
     const QByteArray line = players::resultLine(QDate(2012, 3, 5), 1, 12);
     players::recordResult(dataDir, name, 2, line);
@@ -276,7 +238,7 @@ void TestPlayers::recordingsAppendInOrder()
 {
     QTemporaryDir dir;
     const QString dataDir = dir.path() + "/";
-    writeAll(dataDir + "Tom", threeLines);
+    QVERIFY(writeAll(dataDir + "Tom", threeLines));
     const QByteArray first = players::resultLine(QDate(2012, 3, 5), 1, 12);
     const QByteArray second = players::resultLine(QDate(2012, 3, 6), 2, 4);
 
@@ -306,7 +268,7 @@ void TestPlayers::writeFailingHalfWayKeepsOldFile()
     QByteArray old = threeLines;
     for (int i = 0; i < results; ++i)
         old += "1-1-10 -> Niveau 1 : 5 points.\n";
-    writeAll(dataDir + "Tom", old);
+    QVERIFY(writeAll(dataDir + "Tom", old));
     const QByteArray line = "5-3-12 -> Niveau 1 : 12 points.";
 
     QString error;
@@ -329,7 +291,7 @@ void TestPlayers::writeFailingHalfWayKeepsOldFile()
 void TestPlayers::dataDirectoryThroughRegularFileFails()
 {
     QTemporaryDir dir;
-    writeAll(dir.filePath("plain"), "not a directory\n");
+    QVERIFY(writeAll(dir.filePath("plain"), "not a directory\n"));
     const QString dataDir = dir.filePath("plain") + "/ZEKO1/";
 
     const QString recording = failureOf(
@@ -349,9 +311,9 @@ void TestPlayers::recordingKeepsLinkAndPermissions()
     const QString dataDir = dir.path() + "/ZEKO1/";
     QVERIFY(QDir().mkpath(dataDir));
     const QString shared = dir.filePath("partage-Tom");
-    writeAll(shared, threeLines);
+    QVERIFY(writeAll(shared, threeLines));
     QVERIFY(QFile::link(shared, dataDir + "Tom"));
-    writeAll(dataDir + "Zoe", threeLines);
+    QVERIFY(writeAll(dataDir + "Zoe", threeLines));
     const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     QVERIFY(QFile::setPermissions(dataDir + "Zoe", owner));
 
@@ -399,7 +361,7 @@ void TestPlayers::registrationRefusal()
     QFETCH(players::Refusal, refusal);
     QTemporaryDir dir;
     const QString dataDir = dir.path() + "/";
-    writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines);
+    QVERIFY(writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines));
     QVERIFY(QDir(dataDir).mkdir("classe"));
     QVERIFY(QFile::link(dataDir + "nowhere", dataDir + "perdu"));
 
@@ -416,8 +378,8 @@ void TestPlayers::listDataDirectory()
 {
     QTemporaryDir dir;
     const QString dataDir = dir.path() + "/";
-    writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines);
-    writeAll(dataDir + ".cache", "x\n");
+    QVERIFY(writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines));
+    QVERIFY(writeAll(dataDir + ".cache", "x\n"));
     QVERIFY(QDir(dataDir).mkpath("classe/sous"));
     QVERIFY(QFile::link(dataDir + "nowhere", dataDir + "perdu"));
     QVERIFY(QFile::link(dataDir + ".cache", dataDir + "lien"));

@@ -64,11 +64,14 @@ QMap<QString, QByteArray> snapshot(const QString &root)
     return entries;
 }
 
-// A subdirectory "classe" of the data directory, holding a pupil's file "Tom".
-void addClassDirectory(const WindowFixture &fixture)
+// A subdirectory "classe" of the data directory, holding a pupil's file "Tom";
+// false when it cannot be made.
+[[nodiscard]] bool addClassDirectory(const WindowFixture &fixture)
 {
-    QVERIFY(QDir().mkpath(fixture.dataDir() + "classe"));
+    if (!QDir().mkpath(fixture.dataDir() + "classe"))
+        return false;
     fixture.writeFile("classe/Tom", threeLines);
+    return true;
 }
 
 // Chooses a pupil as typing a name into the chooser would.
@@ -203,7 +206,7 @@ void TestRecords::loadingNameWithoutFileEmptiesList()
     WindowFixture fixture;
     auto &ui = fixture.form().components();
     fixture.writeFile(lea, "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n");
-    addClassDirectory(fixture);
+    QVERIFY(addClassDirectory(fixture));
     choose(fixture, lea);
     ui.Entree->setCaption(whoPlays);
 
@@ -250,13 +253,12 @@ void TestRecords::recordingRewritesAndReloadsOnce()
     QCOMPARE(fixture.dialogs.errors, QStringList());
 }
 
-// The list is brought up to date rather than filled again when it can be:
-// whatever it held before, it must end up showing the file, from the top,
+// Whatever the list held before, a load shows the whole file, from the top,
 // with no line chosen.
 void TestRecords::listShowsEachFileWhateverItHeld()
 {
     WindowFixture fixture;
-    fixture.form().show();
+    QVERIFY(fixture.show());
     auto &ui = fixture.form().components();
     const auto shows = [&](const QString &name) {
         QStringList lines;
@@ -269,9 +271,8 @@ void TestRecords::listShowsEachFileWhateverItHeld()
     for (int i = 1; i <= 40; ++i)
         anna += players::resultLine(fixture.date, 1, i) + "\n";
     fixture.writeFile("Anna", anna);
-    // Fewer lines, but more than half as many: the surplus goes.
+    // Fewer lines, then far fewer.
     fixture.writeFile("Dan", anna.left(anna.indexOf("points.", 600) + 8));
-    // Few lines: the list is emptied first.
     fixture.writeFile("Bruno", threeLines + "a\nb\n");
     // As many lines as Bruno's, others but the first.
     fixture.writeFile("Chlo\u00e9", "Ton niveau :\n4\nx\r\ny\rz");
@@ -327,7 +328,7 @@ void TestRecords::recordingRefusals()
     auto &g = fixture.state();
     fixture.writeFile(lea, threeLines);
     fixture.writeFile("null", threeLines);
-    addClassDirectory(fixture);
+    QVERIFY(addClassDirectory(fixture));
     const auto before = snapshot(fixture.home.path());
     g.joueur = name;
     g.lespoints = lespoints;
@@ -417,7 +418,7 @@ void TestRecords::startOnFreshHomeCreatesDataDirectory()
     // Files put there by other means are pupils at the next start, dot-files
     // included; a subdirectory is set aside.
     fixture.writeFile(".notes", "x\n");
-    addClassDirectory(fixture);
+    QVERIFY(addClassDirectory(fixture));
     fixture.writeFile("bruno", threeLines);
     fixture.writeFile("Alice", threeLines);
     fixture.restart();
@@ -476,7 +477,7 @@ void TestRecords::registrationRefusals()
     QFETCH(int, pathBytes);
     WindowFixture fixture;
     fixture.writeFile(lea, "Ton niveau :\n6\nTes r\xc3\xa9sultats :\n");
-    addClassDirectory(fixture);
+    QVERIFY(addClassDirectory(fixture));
     fixture.restart();
     auto &ui = fixture.form().components();
     if (pathBytes > 0)
@@ -546,7 +547,7 @@ void TestRecords::playOnlyWithPupilFile()
     WindowFixture fixture;
     auto &ui = fixture.form().components();
     fixture.writeFile(lea, threeLines);
-    addClassDirectory(fixture);
+    QVERIFY(addClassDirectory(fixture));
     choose(fixture, lea);
     choose(fixture, name);
     QVERIFY(ui.BitBtn1->isEnabled());

@@ -67,7 +67,7 @@ QStringList entries(const QString &dataDir)
 bool leaveSeries(WindowFixture &f)
 {
     const qsizetype errors = f.dialogs.errors.size();
-    widget<QAction>(f, "MenuItem6")->trigger();
+    f.widget<QAction>("MenuItem6")->trigger();
     return f.dialogs.errors.size() > errors;
 }
 
@@ -78,14 +78,12 @@ void endSeriesWithFourPoints(WindowFixture &f)
     f.state().enregistre = 0;
 }
 
-// A window with the pupil's file listed and loaded.
-void loadPupil(WindowFixture &f, const QString &name, const QByteArray &file)
+// A window with the pupil's file listed and loaded; false when it is not.
+[[nodiscard]] bool loadPupil(WindowFixture &f, const QString &name, const QByteArray &file)
 {
     f.writeFile(name, file);
     f.restart();
-    showWindow(f);
-    QVERIFY(choose(f, name));
-    QCOMPARE(f.dialogs.errors, QStringList());
+    return f.show() && choose(f, name) && f.dialogs.errors.isEmpty();
 }
 
 } // namespace
@@ -118,7 +116,7 @@ void TestReliability::recordingCutAtEveryByteKeepsOldOrNewFile()
 {
     WindowFixture f;
     const QByteArray old = historyFile(8);
-    loadPupil(f, lea, old);
+    QVERIFY(loadPupil(f, lea, old));
     const QByteArray recorded = old + resultOf(f, 3, 4) + "\n";
 
     int failures = 0;
@@ -148,7 +146,7 @@ void TestReliability::recordingCutAtEveryByteKeepsOldOrNewFile()
 void TestReliability::registrationCutAtEveryByteLeavesNoPartialFile()
 {
     WindowFixture f;
-    showWindow(f);
+    QVERIFY(f.show());
     int failures = 0;
     for (rlim_t limit = 0; limit <= rlim_t(freshFile.size()); ++limit) {
         QFile::remove(f.pupilPath(lea));
@@ -181,7 +179,7 @@ void TestReliability::unreachableDirectoryKeepsFileAndSeriesOwed()
     QFETCH(QString, blocked);
     WindowFixture f;
     const QByteArray old = historyFile(3);
-    loadPupil(f, lea, old);
+    QVERIFY(loadPupil(f, lea, old));
 
     const QString dataDir = QDir::cleanPath(f.dataDir());
     const QString path = blocked.isEmpty() ? dataDir : dataDir + u'/' + blocked;
@@ -208,11 +206,11 @@ void TestReliability::registrationWithoutDataDirectoryReportsError()
     QVERIFY(QDir(apps).removeRecursively());
     QVERIFY(QFile(apps).open(QIODevice::WriteOnly));
     f.restart();
-    showWindow(f);
+    QVERIFY(f.show());
     registerPupil(f, lea);
     QCOMPARE(f.dialogs.errors.size(), 1);
     QVERIFY(QFileInfo(apps).isFile());
-    QCOMPARE(widget<QComboBox>(f, "ComboBox1")->count(), 0);
+    QCOMPARE(f.widget<QComboBox>("ComboBox1")->count(), 0);
     QCOMPARE(f.state().joueur, QStringLiteral("null"));
 }
 
@@ -244,7 +242,7 @@ void TestReliability::fullFileSystemKeepsOldOrNewFile()
     const QByteArray old = historyFile(series);
     const QByteArray recorded = old + line;
     QVERIFY(recorded.size() > 3 * page);
-    loadPupil(f, lea, old);
+    QVERIFY(loadPupil(f, lea, old));
     const QString filler = f.home.path() + QStringLiteral("/plein-");
 
     int failures = 0;
@@ -364,16 +362,16 @@ void TestReliability::oddNamesAndFilesKeepEveryResult()
     QFETCH(QByteArray, file);
     WindowFixture f;
     if (file.isEmpty()) {
-        showWindow(f);
+        QVERIFY(f.show());
         registerPupil(f, name);
         QCOMPARE(f.readFile(name), freshFile);
     } else {
-        loadPupil(f, name, file);
+        QVERIFY(loadPupil(f, name, file));
     }
     QCOMPARE(f.state().joueur, name);
     QCOMPARE(entries(f.dataDir()), QStringList{name});
     const players::Lines earlier = fileLines(f, name);
-    QCOMPARE(widget<QListWidget>(f, "ListBox1")->count(), earlier.size());
+    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), earlier.size());
     const qint32 level = players::levelOf(earlier);
     QCOMPARE(f.state().niveau, level);
 
@@ -391,7 +389,7 @@ void TestReliability::oddNamesAndFilesKeepEveryResult()
     // At the next start the pupil is listed under the same name and loads whole.
     f.restart();
     QVERIFY(choose(f, name));
-    QCOMPARE(widget<QListWidget>(f, "ListBox1")->count(), after.size());
+    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), after.size());
     QCOMPARE(f.dialogs.errors, QStringList());
 }
 
@@ -400,10 +398,10 @@ void TestReliability::composedAndDecomposedNamesAreTwoPupils()
     const QString composed = QStringLiteral("L\u00e9a");
     const QString decomposed = QStringLiteral("Le\u0301a");
     WindowFixture f;
-    showWindow(f);
+    QVERIFY(f.show());
     registerPupil(f, composed);
     playSeries(f, 3);
-    click(f, "BitBtn3"); // "Autre joueur"
+    click(f.widget("BitBtn3")); // "Autre joueur"
     registerPupil(f, decomposed);
     QCOMPARE(f.state().joueur, decomposed);
     playSeries(f, 1);
@@ -419,7 +417,7 @@ void TestReliability::composedAndDecomposedNamesAreTwoPupils()
 void TestReliability::longestNameRegistersAndOneByteMoreIsRefused()
 {
     WindowFixture f;
-    showWindow(f);
+    QVERIFY(f.show());
     // A two-byte letter last, so that one more letter of any kind is too long.
     const qsizetype room = players::maxPathBytes - f.dataDir().toUtf8().size();
     const QString longest = QString(room - 2, u'a') + QStringLiteral("\u00e9");
@@ -430,11 +428,11 @@ void TestReliability::longestNameRegistersAndOneByteMoreIsRefused()
     playSeries(f, 2);
     QCOMPARE(f.readFile(longest), freshFile + resultOf(f, 1, 2) + "\n");
 
-    click(f, "BitBtn3"); // "Autre joueur"
+    click(f.widget("BitBtn3")); // "Autre joueur"
     for (const QString &tooLong :
          {longest + u'b', QString(room - 1, u'a') + QStringLiteral("\u00e9")}) {
         registerPupil(f, tooLong);
-        QCOMPARE(widget<TPanel>(f, "Entree")->caption(), QStringLiteral("Qui joue ?"));
+        QCOMPARE(f.widget<TPanel>("Entree")->caption(), QStringLiteral("Qui joue ?"));
         QCOMPARE(entries(f.dataDir()), QStringList{longest});
     }
     QCOMPARE(f.dialogs.errors, QStringList());
@@ -447,12 +445,12 @@ void TestReliability::junkLevelLineKeepsHistoryWhenPlayedAnyway()
     const QByteArray junk = "Ton niveau :\ndeux\n" + resultsHeading + "\n" + r1 + "\n";
     WindowFixture f;
     f.writeFile(zoe, junk);
-    loadPupil(f, lea, freshFile);
+    QVERIFY(loadPupil(f, lea, freshFile));
 
     // Loading the junk level is reported; "Jouer" is still on from the last pupil.
     QVERIFY(choose(f, zoe));
     QCOMPARE(f.dialogs.errors.size(), 1);
-    QCOMPARE(widget<QListWidget>(f, "ListBox1")->count(), 0);
+    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), 0);
     QCOMPARE(f.readFile(zoe), junk);
 
     playSeries(f, 2);
@@ -467,9 +465,9 @@ void TestReliability::pupilNamedLikeTheLockDirectoryBlocksNoRecording()
     // Before the first recording the lock directory does not exist yet; a
     // pupil's file in its place would stop every recording for good.
     WindowFixture f;
-    showWindow(f);
+    QVERIFY(f.show());
     registerPupil(f, QStringLiteral(".verrous"));
-    QCOMPARE(widget<TPanel>(f, "Entree")->caption(), QStringLiteral("Qui joue ?"));
+    QCOMPARE(f.widget<TPanel>("Entree")->caption(), QStringLiteral("Qui joue ?"));
     registerPupil(f, lea);
     playSeries(f, 2);
     QCOMPARE(f.dialogs.errors, QStringList());
@@ -481,20 +479,20 @@ void TestReliability::tenThousandSeriesStillLoadAndRecord()
 {
     WindowFixture f;
     const QByteArray old = historyFile(10000);
-    loadPupil(f, lea, old);
-    QCOMPARE(widget<QListWidget>(f, "ListBox1")->count(), 10003);
+    QVERIFY(loadPupil(f, lea, old));
+    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), 10003);
     QCOMPARE(f.state().niveau, 3);
 
     playSeries(f, 12);
     const QByteArray recorded =
         "Ton niveau :\n4" + old.mid(old.indexOf("\n", 13)) + resultOf(f, 3, 12) + "\n";
     QCOMPARE(f.readFile(lea), recorded);
-    QCOMPARE(widget<QListWidget>(f, "ListBox1")->count(), 10004);
+    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), 10004);
 
     f.restart();
     QVERIFY(choose(f, lea));
     QCOMPARE(f.state().niveau, 4);
-    QCOMPARE(widget<QListWidget>(f, "ListBox1")->item(10003)->text(),
+    QCOMPARE(f.widget<QListWidget>("ListBox1")->item(10003)->text(),
              QString::fromUtf8(resultOf(f, 3, 12)));
     QCOMPARE(f.dialogs.errors, QStringList());
 }

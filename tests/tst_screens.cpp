@@ -31,24 +31,19 @@ private slots:
 namespace {
 const QString lea = QStringLiteral("L\u00e9a");
 
+// A shown window with Léa's file loaded; a test first checks that it got there.
 struct Session
 {
     explicit Session(qint32 level = 1, const QByteArray &history = {})
     {
         f.writeFile(lea, "Ton niveau :\n" + QByteArray::number(level) +
                              "\nTes r\xc3\xa9sultats :\n" + history);
-        f.form().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.form()));
+        onScreen = f.show();
         get<QComboBox>("ComboBox1")->setEditText(lea);
     }
-    template <class T = QWidget> T *get(const char *name)
-    {
-        return f.form().findChild<T *>(QString::fromLatin1(name));
-    }
-    void click(const char *name)
-    {
-        QTest::mouseClick(get(name), Qt::LeftButton, {}, get(name)->rect().center());
-    }
+    bool loaded() { return onScreen && f.state().joueur == lea && get("BitBtn1")->isEnabled(); }
+    template <class T = QWidget> T *get(const char *name) { return f.widget<T>(name); }
+    void click(const char *name) { ::click(get(name)); }
     void menu(const char *item) { get<QAction>(item)->trigger(); }
     bool shown(const char *name) { return !get(name)->isHidden(); }
     void answer(qint32 value)
@@ -83,6 +78,7 @@ struct Session
     QString verdict() { return get<TLabel>("Label4")->caption(); }
 
     WindowFixture f;
+    bool onScreen = false;
 };
 
 QByteArray leaFile(int level, const QByteArray &results)
@@ -143,6 +139,7 @@ void TestScreens::transitions()
     QFETCH(QString, event);
     QFETCH(QString, to);
     Session s(3); // above level 1, so that "Niveau precedent" has a level to go down to
+    QVERIFY(s.loaded());
     if (from != u"Entry")
         s.click("BitBtn1");
     if (from == u"Playing" || from == u"End")
@@ -175,6 +172,7 @@ void TestScreens::transitions()
 void TestScreens::seriesSetUp()
 {
     Session s(11);
+    QVERIFY(s.loaded());
     s.click("BitBtn1");
     QCOMPARE(s.f.form().windowTitle(),
              QStringLiteral(" Trouver le r\u00e9sultat d'une somme. Tu es L\u00e9a et tu joues au "
@@ -211,6 +209,7 @@ void TestScreens::seriesEnd()
 {
     QFETCH(int, points);
     Session s(3);
+    QVERIFY(s.loaded());
     s.start();
     s.score(points);
     s.tick(99 - s.f.state().compteur);
@@ -233,6 +232,7 @@ void TestScreens::seriesEnd()
 void TestScreens::levelSixteenGoesToSeventeenAndBack()
 {
     Session s(16);
+    QVERIFY(s.loaded());
     s.finish(10);
     QCOMPARE(s.verdict(), QStringLiteral("Bravo !\n\rTu passes au niveau 17."));
     QCOMPARE(s.file(), leaFile(17, "5-3-12 -> Niveau 16 : 10 points.\n"));
@@ -271,6 +271,7 @@ void TestScreens::waysOut()
     QFETCH(int, level);
     QFETCH(int, points);
     Session s(level);
+    QVERIFY(s.loaded());
     s.start();
     s.score(points);
     s.tick(30);
@@ -289,6 +290,7 @@ void TestScreens::waysOut()
 void TestScreens::previousLevelDuringPauseStopsThePause()
 {
     Session s(4);
+    QVERIFY(s.loaded());
     s.start();
     QTest::keyClicks(s.get("Edit1"), QString::number(s.f.state().somme + 1));
     QTest::keyClick(s.get("Edit1"), Qt::Key_Return);
@@ -303,6 +305,7 @@ void TestScreens::previousLevelDuringPauseStopsThePause()
 void TestScreens::previousLevelAtLevelOneOnlyHidesEndPanel()
 {
     Session s(1);
+    QVERIFY(s.loaded());
     s.start();
     s.score(2);
     s.menu("MenuItem5"); // during a series: no effect at all
@@ -319,6 +322,7 @@ void TestScreens::previousLevelAtLevelOneOnlyHidesEndPanel()
 void TestScreens::changingPlayerAfterRecordedWinDoesNotRaiseAgain()
 {
     Session s(3);
+    QVERIFY(s.loaded());
     s.finish(10);
     QCOMPARE(s.f.state().niveau, 4);
     s.menu("MenuItem6");
@@ -330,6 +334,7 @@ void TestScreens::changingPlayerAfterRecordedWinDoesNotRaiseAgain()
 void TestScreens::otherPlayerKeepsThePupil()
 {
     Session s(2);
+    QVERIFY(s.loaded());
     s.finish(3);
     s.click("BitBtn3");
     QVERIFY(s.shown("Entree"));
@@ -342,6 +347,7 @@ void TestScreens::otherPlayerKeepsThePupil()
 void TestScreens::displayCommands()
 {
     Session s;
+    QVERIFY(s.loaded());
     TForm1 &w = s.f.form();
     s.menu("MenuItem8");
     // A screen narrower than the play area still shows all of it.
@@ -356,6 +362,7 @@ void TestScreens::displayCommands()
 void TestScreens::about()
 {
     Session s;
+    QVERIFY(s.loaded());
     s.start();
     s.menu("MenuItem2");
     QCOMPARE(s.f.dialogs.messages.size(), 1);

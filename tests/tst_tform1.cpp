@@ -21,6 +21,7 @@ private slots:
     void stackingFollowsCreationOrder();
     void menuItemsInOrder();
     void timersAtStart();
+    void destroyingShownWindowLoadsNoPupil();
     void formCreate();
     void groupBoxStaysCentred();
     void embeddedPictures_data();
@@ -164,7 +165,8 @@ void TestTForm1::menuItemsInOrder()
 {
     WindowFixture f;
     QStringList seen;
-    std::function<void(QMenu *, int)> walk = [&](QMenu *menu, int depth) {
+    // The menu bar and the menus hold their items as their actions.
+    std::function<void(QWidget *, int)> walk = [&](QWidget *menu, int depth) {
         for (QAction *a : menu->actions()) {
             const QString name = a->menu() ? a->menu()->objectName() : a->objectName();
             seen << QString(depth * 2, u' ') + name + u' ' + a->text();
@@ -172,7 +174,7 @@ void TestTForm1::menuItemsInOrder()
                 walk(a->menu(), depth + 1);
         }
     };
-    walk(reinterpret_cast<QMenu *>(f.form().menuBar()), 0); // QMenuBar has the same actions()
+    walk(f.form().menuBar(), 0);
     QCOMPARE(seen, QStringList({"MenuItem3 Fichier", "  MenuItem5 Niveau pr\u00e9c\u00e9dent",
                                 "  MenuItem6 Changer de joueur", "  MenuItem7 Affichage",
                                 "    MenuItem9 Normal", "    MenuItem8 Plein \u00e9cran",
@@ -201,6 +203,27 @@ void TestTForm1::timersAtStart()
     QCOMPARE(f.state().tictac, before + 8);
 }
 
+// A shown window loses the focus while it is destroyed; the chooser, left
+// with a typed text that matches an item but for its case, then takes that
+// item, and loading it would run on a window half taken apart.
+void TestTForm1::destroyingShownWindowLoadsNoPupil()
+{
+    WindowFixture f;
+    f.writeFile(QStringLiteral("Tom"), "Ton niveau :\n7\nTes r\xc3\xa9sultats :\n");
+    f.restart();
+    QVERIFY(f.show());
+    auto *chooser = f.widget<QComboBox>("ComboBox1");
+    chooser->setFocus();
+    QVERIFY(chooser->hasFocus());
+    chooser->lineEdit()->selectAll();
+    QTest::keyClicks(chooser, QStringLiteral("tom"));
+    QCOMPARE(f.state().joueur, QStringLiteral("tom"));
+
+    f.destroyWindow();
+    QCOMPARE(f.state().joueur, QStringLiteral("tom"));
+    QCOMPARE(f.state().niveau, 1);
+}
+
 void TestTForm1::formCreate()
 {
     WindowFixture f;
@@ -225,8 +248,7 @@ void TestTForm1::groupBoxStaysCentred()
 {
     WindowFixture f;
     TForm1 &w = f.form();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(f.show());
     auto *box = w.findChild<QWidget *>("GroupBox1");
     for (QSize client : {QSize(871, 685), QSize(1280, 1000), QSize(1000, 700)}) {
         w.setWidth(client.width());

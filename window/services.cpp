@@ -1,5 +1,7 @@
 #include "services.h"
 
+#include "home.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -60,6 +62,7 @@ Services realServices()
     static QtDialogs dialogs;
     auto engine = std::make_shared<std::mt19937_64>();
     Services services;
+    services.home = [home = players::homeDirectory()] { return home; };
     services.today = [] { return QDate::currentDate(); };
     auto uptime = std::make_shared<QElapsedTimer>();
     uptime->start();

@@ -26,6 +26,7 @@ public:
 // real ones in main(); a test builds its own.
 struct Services
 {
+    std::function<QString()> home; // the home directory, ending with "/"
     std::function<QDate()> today;
     std::function<qint64()> uptimeMs;           // milliseconds since the program started
     std::function<void()> randomize;            // seeds the generator from the clock
@@ -46,6 +47,7 @@ private:
     QPointer<QMessageBox> prepared; // owned by its parent window
 };
 
-// The real services: the local date, a clock-seeded generator, the message
-// boxes above and the application's event loop.
+// The real services: the home directory of the environment, looked up once,
+// the local date, a clock-seeded generator, the message boxes above and the
+// application's event loop.
 Services realServices();

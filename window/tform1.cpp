@@ -155,7 +155,7 @@ void TForm1::setLeft(int left)
 
 QString TForm1::dataDirectory() const
 {
-    return players::dataDirectory(g.dossier);
+    return players::dataDirectory(services.home(), g.dossier);
 }
 
 QByteArray TForm1::todaysResultLine(qint32 level) const
