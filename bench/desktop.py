@@ -27,17 +27,16 @@ import tempfile
 import time
 from array import array
 
-# The Xlib binding that the end-to-end suite shares.
+# The X toolkit that the end-to-end suite shares.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
                                 "tools", "python"))
 
-from x11 import ScreenError  # noqa: E402
-from xserver import (Failure, MapWatcher, XServer, cpu_ns, peak_resident_kb,  # noqa: E402
-                     stop_process, wait_for_maps)
+from xharness import (HEIGHT, WIDTH, Connection, Failure, MapWatcher, XServer,  # noqa: E402
+                      near, stop_process, wait_for_maps)
 
 # Three rows across the middle of the screen, inside both windows (871 wide,
 # about 700 high, centred).
-CX, CY = XServer.WIDTH // 2, XServer.HEIGHT // 2
+CX, CY = WIDTH // 2, HEIGHT // 2
 ROWS = [(CX - 380, CY + dy, 760, 1) for dy in (-250, 0, 250)]
 SETTLE = 1.0         # seconds a window is left to settle after it first changed
 SAME = 0.98          # share of sampled pixels equal to the settled window's
@@ -60,6 +59,40 @@ def say(text):
     print(text, file=sys.stderr, flush=True)
 
 
+class Screen(XServer):
+    """A private Xvfb with a black root window, and this harness's connection to it."""
+
+    def __init__(self):
+        super().__init__(black=True)
+        self.start()
+        self.connection = Connection(self.display)
+
+    def stop(self):
+        self.connection.close()
+        super().stop()
+
+
+def cpu_ns(pid):
+    """Time on a CPU of every thread of a process so far, in nanoseconds."""
+    total = 0
+    task_dir = f"/proc/{pid}/task"
+    for tid in os.listdir(task_dir):
+        try:
+            with open(f"{task_dir}/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def peak_resident_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise Failure(f"no VmHWM for process {pid}")
+
+
 def sample(server):
     return b"".join(server.connection.grab(*r) for r in ROWS)
 
@@ -71,12 +104,7 @@ def share_equal(a, b):
 
 
 def rgb_at(server, x, y):
-    b, g, r, _ = server.connection.grab(x, y, 1, 1)
-    return (r, g, b)
-
-
-def near(colour, reference, tolerance=8):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, reference))
+    return server.connection.rgb(x, y)
 
 
 def wait_until(what, predicate, timeout=10.0, interval=0.05):
@@ -321,7 +349,7 @@ def main():
     home = tempfile.mkdtemp(prefix="calcul-mental-bench-")
     try:
         for _ in range(3):
-            servers.append(XServer())
+            servers.append(Screen())
         say(f"X servers {', '.join(s.display for s in servers)}; HOME {home}")
         results = {"load_before": os.getloadavg()}
         results["cold"] = cold_start(servers[0], args.program, args.bare, args.runs, home)
@@ -339,6 +367,6 @@ def main():
 if __name__ == "__main__":
     try:
         main()
-    except (Failure, ScreenError) as e:
+    except Failure as e:
         say(f"desktop.py: {e}")
         sys.exit(2)

@@ -10,6 +10,8 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}
 cmake --build "$BUILD" --target bench_all --parallel 2
 export PYTHONDONTWRITEBYTECODE=1
+# The system's Python, which has python3-xlib (tools/dev installs it).
+PYTHON=/usr/bin/python3
 
 OUT=$(mktemp -d "${TMPDIR:-/tmp}/calcul-mental-bench.XXXXXX")
 trap 'rm -rf "$OUT"' EXIT
@@ -18,7 +20,7 @@ echo "Handler costs and growth (headless)..." >&2
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$BUILD/bench/bench_window" "$OUT/window.json"
 
 echo "Desktop figures under Xvfb (the series clock takes 100 s)..." >&2
-python3 bench/desktop.py --program "$BUILD/app/calcul-mental" --bare "$BUILD/bench/bare_window" \
+"$PYTHON" bench/desktop.py --program "$BUILD/app/calcul-mental" --bare "$BUILD/bench/bare_window" \
     --clock "$BUILD/bench/bare_clock" --out "$OUT/desktop.json" "$@"
 
-python3 bench/report.py "$OUT/window.json" "$OUT/desktop.json"
+"$PYTHON" bench/report.py "$OUT/window.json" "$OUT/desktop.json"
