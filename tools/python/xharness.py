@@ -243,9 +243,16 @@ class Connection:
         xtest.fake_input(self.display, X.KeyRelease, code)
         self._finish(sync)
 
-    def focus_nowhere(self):
-        """Take the keyboard focus from every window: no window is active, no caret blinks."""
+    def take_focus(self):
+        """Take the keyboard focus from every window: no window is active, no caret
+        blinks. Returns what had the focus, for give_focus()."""
+        previous = self.display.get_input_focus().focus
         self.display.set_input_focus(X.NONE, X.RevertToNone, X.CurrentTime)
+        self.display.sync()
+        return previous
+
+    def give_focus(self, focus):
+        self.display.set_input_focus(focus, X.RevertToPointerRoot, X.CurrentTime)
         self.display.sync()
 
     def give_french_letters(self):
