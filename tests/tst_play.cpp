@@ -340,7 +340,7 @@ void TestPlay::peeksOutsideAProblemDoNotCount()
     QTest::mouseMove(cover, cover->rect().center());
     QCOMPARE(f.state().regards, 1); // counted, but the next problem starts afresh
     auto *start = f.form().findChild<QWidget *>("Commencer");
-    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    click(start);
     QCOMPARE(f.state().regards, 0);
 
     // Peeks during the verdict are forgotten by the next problem as well.

@@ -186,5 +186,12 @@ void TForm1::FormClose(QObject *)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose(this);
-    event->accept();
+    // A series that could not be recorded keeps the window open when the
+    // user goes on from the error report: once the cause is mended (room
+    // made on the disk), leaving again records it. "Quitter le programme"
+    // has ended the program all the same.
+    if (unrecorded)
+        event->ignore();
+    else
+        event->accept();
 }
