@@ -244,6 +244,7 @@ private:
         Services s;
         s.home = [this] { return homePath; };
         s.today = [] { return today; };
+        s.uptimeMs = [] { return 0; };
         s.randomize = [] {};
         s.draw = [this](quint32 bound) {
             return std::uniform_int_distribution<quint32>(0, bound - 1)(rng);

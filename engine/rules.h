@@ -15,6 +15,7 @@ qint32 toInteger(const QString &text);
 inline constexpr qint32 peekLimit = 3;      // a right answer scores below this many peeks
 inline constexpr qint32 seriesLength = 100; // seconds of a series
 inline constexpr qint32 pauseTicks = 7;     // Timer3 ticks before the next problem
+inline constexpr qint32 tictacPeriod = 456; // milliseconds per tick counted into the draws
 
 // A series of 10 points or more moves the pupil up one level.
 inline bool earnsLevelUp(qint32 lespoints)

@@ -6,6 +6,7 @@
 // replays that one sequence and prints every step, RANDOM_WINDOW_SEQUENCES=n
 // runs seeds 1 to n for a longer search.
 #include "reliability_support.h"
+#include "rules.h"
 
 #include <QHash>
 #include <QMap>
@@ -84,7 +85,7 @@ void Sequence::start()
 {
     // Timers tick only when a step says so; their real clocks must not
     // add ticks of their own.
-    for (QTimer *timer : {fixture.form().Timer1, fixture.form().Timer2, fixture.form().Timer3})
+    for (QTimer *timer : {fixture.form().Timer2, fixture.form().Timer3})
         timer->blockSignals(true);
     // Shown but never painted, so that thousands of sequences stay quick;
     // the pointer moves only as the steps say.
@@ -215,10 +216,13 @@ QString Sequence::step()
                        .arg(place ? QLatin1String(place) : QLatin1String("the table"));
             break;
         }
-        case 11:
-            form.Timer1Timer();
-            done = QStringLiteral("Timer1");
+        case 11: {
+            // Time passes: the draws count it.
+            const qint64 ms = tictacPeriod * (1 + dice(4));
+            fixture.uptime += ms;
+            done = QStringLiteral("%1 ms pass").arg(ms);
             break;
+        }
         case 12:
         case 13:
             done = tick("Timer2", 40);

@@ -21,6 +21,7 @@ private slots:
     void stackingFollowsCreationOrder();
     void menuItemsInOrder();
     void timersAtStart();
+    void tictacCountsEachPeriodOnce();
     void destroyingShownWindowLoadsNoPupil();
     void formCreate();
     void groupBoxStaysCentred();
@@ -186,21 +187,43 @@ void TestTForm1::timersAtStart()
 {
     WindowFixture f;
     TForm1 &w = f.form();
-    QCOMPARE(w.Timer1->interval(), 456);
     QCOMPARE(w.Timer2->interval(), 1000);
     QVERIFY(!w.Timer2->isActive());
     QCOMPARE(w.Timer3->interval(), 250);
     QVERIFY(!w.Timer3->isActive());
-    const int before = f.state().tictac;
-    w.Timer1Timer();
-    QCOMPARE(f.state().tictac, before + 1);
-    // Timer1's periods count on every screen: the next draw sees them all.
-    f.uptime = 456 * 3 + 100;
+    // No timer wakes the program on the entry screen.
+    for (const QTimer *timer : w.findChildren<QTimer *>())
+        QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+}
+
+// The draws count the 456 ms periods since the start, each once, on every
+// screen: a timer ticking them and the clock counting them both would count
+// them twice.
+void TestTForm1::tictacCountsEachPeriodOnce()
+{
+    WindowFixture f;
+    TForm1 &w = f.form();
+    // Time passes: every running timer of the window ticks as often as it
+    // would have, and the clock moves on.
+    const auto pass = [&](qint64 ms) {
+        for (QTimer *timer : w.findChildren<QTimer *>()) {
+            for (qint64 i = 0; timer->isActive() && i < ms / timer->interval(); ++i) {
+                QTimerEvent tick(timer->timerId());
+                QCoreApplication::sendEvent(timer, &tick);
+            }
+        }
+        f.uptime += ms;
+    };
+    pass(456 * 3 + 100);
     w.proposer();
-    QCOMPARE(f.state().tictac, before + 4);
-    f.uptime = 456 * 7;
+    QCOMPARE(f.state().tictac, 3);
+    pass(456 * 4);
+    w.jouer();
+    w.CommencerClick();
+    QCOMPARE(f.state().tictac, 7);
+    pass(456 * 5);
     w.proposer();
-    QCOMPARE(f.state().tictac, before + 8);
+    QCOMPARE(f.state().tictac, 12);
 }
 
 // A shown window loses the focus while it is destroyed; the chooser, left

@@ -21,7 +21,10 @@ void TForm1::proposer()
 {
     ui.Label3->hide();
     ui.Label2->hide();
-    countTimer1();
+    // tictac counts the periods of a 456 ms tick since the start. They are
+    // read off the clock here, where a draw needs them, rather than counted
+    // by a timer that would wake the program twice a second on every screen.
+    g.tictac = qint32(services.uptimeMs() / tictacPeriod);
     g.numero = drawProblem(g, services.draw);
     pushHistory(g);
     montrer(g.numero);
@@ -79,18 +82,6 @@ void TForm1::nombreCartes(qint32 k)
         ui.Image6->show();
         ui.Image7->show();
     }
-}
-
-void TForm1::Timer1Timer(QObject *)
-{
-    ++g.tictac;
-}
-
-void TForm1::countTimer1()
-{
-    const qint64 periods = services.uptimeMs ? services.uptimeMs() / Timer1->interval() : 0;
-    g.tictac += qint32(periods - timer1Periods);
-    timer1Periods = periods;
 }
 
 void TForm1::Timer3Timer(QObject *)

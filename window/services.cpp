@@ -49,12 +49,16 @@ bool QtDialogs::reportError(QWidget *parent, const QString &text)
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::NoButton, parent);
     QPushButton *goOn = box.addButton(QStringLiteral("Continuer"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Quitter le programme"), QMessageBox::DestructiveRole);
+    QPushButton *quit =
+        box.addButton(QStringLiteral("Quitter le programme"), QMessageBox::DestructiveRole);
     box.setDefaultButton(goOn);
+    // Escape and the box's close button go on too; without an escape button
+    // the box would ignore both.
+    box.setEscapeButton(goOn);
     box.setInformativeText(
         QStringLiteral("Continuer : le programme poursuit. Quitter : il s'arr\u00eate."));
     box.exec();
-    return box.clickedButton() == goOn || box.clickedButton() == nullptr;
+    return box.clickedButton() != quit;
 }
 
 Services realServices()

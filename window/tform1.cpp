@@ -32,9 +32,6 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     // repaints it alone rather than every widget beneath.
     ui.ListBox1->verticalScrollBar()->setAutoFillBackground(true);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(456);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
@@ -50,8 +47,6 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     setHeight(685);
     move(245, 58);
     FormCreate(this);
-    // Timer1 is not left to wake the program twice a second just to count:
-    // its ticks are read off the clock when a draw needs them (countTimer1).
 }
 
 TForm1::~TForm1()
@@ -63,7 +58,6 @@ TForm1::~TForm1()
 
 void TForm1::wireEvents()
 {
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(Timer2); });
     connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(Timer3); });
 

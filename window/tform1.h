@@ -46,7 +46,6 @@ public:
     void proposer();
     void montrer(qint32 n);
     void nombreCartes(qint32 k);
-    void Timer1Timer(QObject *sender = nullptr);
     void Timer3Timer(QObject *sender = nullptr);
 
     // Covers.
@@ -96,7 +95,6 @@ public:
     void MenuItem4Click(QObject *sender = nullptr);
     void MenuItem2Click(QObject *sender = nullptr);
 
-    QTimer *Timer1;
     QTimer *Timer2;
     QTimer *Timer3;
 
@@ -109,8 +107,6 @@ private:
     // report, from which the user goes on or ends the program.
     template <class Body> void handle(Body &&body);
     void wireEvents();
-    // Brings tictac up to the number of Timer1 periods since the start.
-    void countTimer1();
     QString dataDirectory() const;
     QByteArray todaysResultLine(qint32 level) const;
 
@@ -118,7 +114,6 @@ private:
     Services services;
     Ui::TForm1 ui;
     QImage gaugeBitmap;
-    qint64 timer1Periods = 0;
     // Whether the last load found the pupil's file but could not read it in
     // full: that pupil is neither played nor recorded.
     bool loadFailed = false;
