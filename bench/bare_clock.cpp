@@ -1,12 +1,12 @@
 // The floor of the series clock: an empty window that, once clicked, counts
 // 100 ticks of a precise 1000 ms timer and then opens a message box, as the
 // program does at the end of a series.
+#include "bare.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTimer>
-#include <QWidget>
 
 namespace {
 class ClockWindow : public QWidget
@@ -43,9 +43,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     ClockWindow window;
-    window.resize(871, 685);
-    const QRect screen = window.screen()->availableGeometry();
-    window.move(screen.center() - QPoint(window.width() / 2, window.height() / 2));
-    window.show();
+    showLikeTheProgram(window);
     return app.exec();
 }

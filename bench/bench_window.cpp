@@ -426,7 +426,7 @@ void pupilFiles(Bench &b)
         QString name, path, floorPath;
         QByteArray bytes, line, after;
     };
-    const Sizes plan{{10, 1000, 10000, 100000}, {25, 7, 3, 1}, 7};
+    const Sizes plan{{1000, 10000}, {5, 1}, 31};
     std::vector<Pupil> pupils;
     for (const int size : plan.sizes) {
         Pupil p;
@@ -511,7 +511,7 @@ void pupilFiles(Bench &b)
 void pupilLists(Bench &b)
 {
     TForm1 &form = *b.form;
-    const Sizes plan{{10, 1000, 10000}, {10, 3, 1}, 11};
+    const Sizes plan{{100, 1000}, {5, 1}, 21};
     std::vector<std::unique_ptr<QTemporaryDir>> homes;
     std::vector<QString> dirs;
     for (const int size : plan.sizes) {

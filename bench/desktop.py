@@ -21,43 +21,40 @@ import argparse
 import json
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
 import time
 from array import array
 
-# The Xlib binding that the end-to-end suite shares.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
-                                "tools", "python"))
-
-from x11 import ScreenError  # noqa: E402
-from xserver import (Failure, MapWatcher, XServer, cpu_ns, peak_resident_kb,  # noqa: E402
-                     stop_process, wait_for_maps)
+from xbench import (CX, CY, Failure, Screen, layout, near, open_play_screen, raise_priority,
+                    run_harness, say, wait_until)
+from xharness import MapWatcher, stop_process, wait_for_maps
 
 # Three rows across the middle of the screen, inside both windows (871 wide,
 # about 700 high, centred).
-CX, CY = XServer.WIDTH // 2, XServer.HEIGHT // 2
 ROWS = [(CX - 380, CY + dy, 760, 1) for dy in (-250, 0, 250)]
 SETTLE = 1.0         # seconds a window is left to settle after it first changed
 SAME = 0.98          # share of sampled pixels equal to the settled window's
 
-LAVENDER = (221, 221, 255)   # the entry panel
-COVER_CLOSED = (226, 255, 0)
-END_GREEN = (48, 170, 0)     # the end panel
 
-# Window layout positions, in the play area (GroupBox1) or in the entry panel.
-ENTREE_IN_PLAY_AREA = (1, 0)
-EDIT2 = (48, 150, 292, 35)       # in the entry panel: the new pupil's name
-BUTTON5 = (133, 202, 119, 30)    # in the entry panel: "Inscrire"
-BITBTN1 = (95, 405, 183, 149)    # in the entry panel: "Jouer"
-COMMENCER = (286, 332, 240, 128)
-FIRST_COVER_PROBE = (4 + 64 + 32, 3 + 109 + 32)   # inside the first cover, two cards
-FINI_PROBE = (202 + 20, 2 + 40)
+def cpu_ns(pid):
+    """Time on a CPU of every thread of a process so far, in nanoseconds."""
+    total = 0
+    task_dir = f"/proc/{pid}/task"
+    for tid in os.listdir(task_dir):
+        try:
+            with open(f"{task_dir}/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
 
 
-def say(text):
-    print(text, file=sys.stderr, flush=True)
+def peak_resident_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise Failure(f"no VmHWM for process {pid}")
 
 
 def sample(server):
@@ -70,38 +67,13 @@ def share_equal(a, b):
     return same / len(pa)
 
 
-def rgb_at(server, x, y):
-    b, g, r, _ = server.connection.grab(x, y, 1, 1)
-    return (r, g, b)
-
-
-def near(colour, reference, tolerance=8):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, reference))
-
-
-def wait_until(what, predicate, timeout=10.0, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(interval)
-
-
-def launch(server, argv, home):
-    return subprocess.Popen(argv, env=server.env(home), stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def first_paint(server, argv, home):
     """Launches a program; returns it with the seconds from launch to its
     first complete drawing and its peak resident memory once settled."""
     blank = sample(server)
     polls = []
     start = time.monotonic()
-    process = launch(server, argv, home)
+    process = server.launch(argv, home)
     changed = None
     try:
         while True:
@@ -174,64 +146,19 @@ def idle_windows(label, pairs, count, seconds, results):
             f"{floor['server']:6.2f}")
 
 
-def locate_entry_panel(server):
-    """Top left corner of the entry panel on the screen: its lavender starts
-    one pixel inside its bevel, along rows and columns that cross it."""
-    x0, y0 = CX - 440, CY - 370
-    w, h = 880, 740
-    pixels = array("I", server.connection.grab(x0, y0, w, h))
-    lavender = (LAVENDER[0] << 16) | (LAVENDER[1] << 8) | LAVENDER[2]
-
-    def first(points):
-        return next((i for i, p in enumerate(points) if p & 0xFFFFFF == lavender), None)
-
-    starts = [first(pixels[y * w:(y + 1) * w]) for y in range(h // 2 - 100, h // 2 + 100, 20)]
-    starts = [x for x in starts if x is not None]
-    if not starts:
-        raise Failure("the entry panel is not on the screen")
-    left = min(starts)
-    tops = [first(pixels[left + dx::w]) for dx in (150, 200, 250)]
-    tops = [y for y in tops if y is not None]
-    if not tops:
-        raise Failure("the top of the entry panel is not on the screen")
-    return x0 + left - 1, y0 + min(tops) - 1
-
-
-def centre(origin, rect):
-    return origin[0] + rect[0] + rect[2] // 2, origin[1] + rect[1] + rect[3] // 2
-
-
-def xdotool(server, *args):
-    done = subprocess.run(["xdotool", *args], env=server.env(os.environ.get("HOME", "/tmp")),
-                          capture_output=True, timeout=30)
-    if done.returncode != 0:
-        raise Failure(f"xdotool {' '.join(args)}: {done.stderr.decode().strip()}")
-
-
-def raise_priority(servers, niceness):
-    """Gives the session's programs (started from here after this call), their
-    X servers and this harness a higher priority than the other jobs on the
-    machine, so that those delay the wake-ups that the series clock measures
-    less; the session's processes mostly sleep, so the others hardly notice.
-    Returns the niceness in force."""
-    try:
-        for pid in [0] + [s.pid for s in servers]:
-            os.setpriority(os.PRIO_PROCESS, pid, niceness)
-        return niceness
-    except PermissionError:
-        for pid in [0] + [s.pid for s in servers]:
-            try:
-                os.setpriority(os.PRIO_PROCESS, pid, 0)
-            except PermissionError:
-                pass
-        return os.getpriority(os.PRIO_PROCESS, 0)
+def unfocus(servers):
+    """Take the keyboard focus from every window, and leave the windows a second
+    to repaint as inactive; returns what had the focus on each server."""
+    focus = [server.connection.take_focus() for server in servers]
+    time.sleep(1)
+    return focus
 
 
 def session(servers, program, bare, clock, home, quick):
     """Entry screen, a real series and the end panel, with the floors beside."""
     app_x, bare_x, clock_x = servers
     seconds = 4 if quick else 20
-    results = {"niceness": raise_priority(servers, -10)}
+    results = {"niceness": raise_priority([s.pid for s in servers], -10)}
     say(f"  session at niceness {results['niceness']}")
     started = []
     try:
@@ -243,24 +170,14 @@ def session(servers, program, bare, clock, home, quick):
         started.append(ticker)
         pairs = [(app, app_x), (floor, bare_x)]
 
-        # Whatever the pointer rests on stays as it is through the windows.
+        # Whatever the pointer rests on stays as it is through the windows,
+        # and no window has the keyboard focus: no caret blinks.
         app_x.connection.move(5, 5)
+        focus = unfocus(servers)
         idle_windows("entry", pairs, 3, seconds, results)
+        app_x.connection.give_focus(focus[0])
 
-        entree = locate_entry_panel(app_x)
-        play_area = (entree[0] - ENTREE_IN_PLAY_AREA[0], entree[1] - ENTREE_IN_PLAY_AREA[1])
-        edit2 = centre(entree, EDIT2)
-        xdotool(app_x, "mousemove", "--sync", str(edit2[0]), str(edit2[1]))
-        xdotool(app_x, "click", "--repeat", "2", "--delay", "80", "1")
-        xdotool(app_x, "type", "--delay", "40", "Banc")
-        button5 = centre(entree, BUTTON5)
-        xdotool(app_x, "mousemove", "--sync", str(button5[0]), str(button5[1]), "click", "1")
-        time.sleep(0.5)
-        jouer = centre(entree, BITBTN1)
-        xdotool(app_x, "mousemove", "--sync", str(jouer[0]), str(jouer[1]), "click", "1")
-        wait_until("the play screen after Jouer",
-                   lambda: not near(rgb_at(app_x, entree[0] + 20, entree[1] + 20), LAVENDER))
-        time.sleep(0.5)
+        window = open_play_screen(app_x, "Banc")
 
         watchers = [MapWatcher(app_x.display), MapWatcher(clock_x.display)]
         try:
@@ -270,15 +187,16 @@ def session(servers, program, bare, clock, home, quick):
             clock_clicked = time.monotonic()
             clock_x.connection.move(5, 5)
             time.sleep(5)
-            commencer = centre(play_area, COMMENCER)
-            app_x.connection.click(*commencer)
+            app_x.connection.click(*window.centre(layout.COMMENCER))
             clicked = time.monotonic()
             app_x.connection.move(5, 5)
-            probe = (play_area[0] + FIRST_COVER_PROBE[0], play_area[1] + FIRST_COVER_PROBE[1])
             wait_until("a problem under closed covers",
-                       lambda: near(rgb_at(app_x, *probe), COVER_CLOSED), timeout=5)
+                       lambda: near(app_x.connection.rgb(*window.card_point(0, 32, 32)),
+                                    layout.COVER_CLOSED), timeout=5)
             say("  series started: a problem is shown")
             time.sleep(3)
+            # The answer field has the focus: the window is made inactive.
+            unfocus(servers)
             idle_windows("series", pairs, 1 if quick else 4, seconds, results)
             mapped = wait_for_maps(watchers, clicked + 130)
         finally:
@@ -293,9 +211,11 @@ def session(servers, program, bare, clock, home, quick):
 
         time.sleep(0.3)
         app_x.connection.key("Return")
-        fini = (play_area[0] + FINI_PROBE[0], play_area[1] + FINI_PROBE[1])
-        wait_until("the end panel", lambda: near(rgb_at(app_x, *fini), END_GREEN), timeout=10)
+        wait_until("the end panel",
+                   lambda: near(window.colour(app_x.connection, 20, 40, layout.FINI),
+                                layout.END_GREEN), timeout=10)
         time.sleep(2)
+        unfocus(servers)
         idle_windows("end", pairs, 3, seconds, results)
     finally:
         for process in started:
@@ -313,15 +233,12 @@ def main():
     parser.add_argument("--quick", action="store_true",
                         help="short idle windows, for trying the harness out")
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool"):
-        if not shutil.which(tool):
-            raise Failure(f"{tool} is missing (tools/dev installs it)")
 
     servers = []
     home = tempfile.mkdtemp(prefix="calcul-mental-bench-")
     try:
         for _ in range(3):
-            servers.append(XServer())
+            servers.append(Screen())
         say(f"X servers {', '.join(s.display for s in servers)}; HOME {home}")
         results = {"load_before": os.getloadavg()}
         results["cold"] = cold_start(servers[0], args.program, args.bare, args.runs, home)
@@ -337,8 +254,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except (Failure, ScreenError) as e:
-        say(f"desktop.py: {e}")
-        sys.exit(2)
+    run_harness(main)

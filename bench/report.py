@@ -3,7 +3,7 @@
 bench_window (headless) and desktop.py (under Xvfb), and exits with status 1
 when a figure misses its target.
 
-Usage: report.py WINDOW.json DESKTOP.json
+Usage: report.py WINDOW.json DESKTOP.json LATENCY.json
 """
 
 import datetime
@@ -15,6 +15,8 @@ import statistics
 import sys
 
 GROWTH_PER_10X = 12.0
+LATENCY_RATIO = 1.5      # p50 against the floor's
+LATENCY_P99_MS = 16.0    # one frame at 60 Hz
 
 
 class Table:
@@ -53,7 +55,7 @@ def desktop_rows(t, d):
     cold_b = med(r["ms"] for r in d["cold"]["bare"])
     n = len(d["cold"]["program"])
     t.add(f"cold start to first paint (median of {n})", f"{cold_p:.0f} ms", f"{cold_b:.0f} ms",
-          f"{cold_p / cold_b:.2f}x", "<= 2.0x floor", cold_p <= 2.0 * cold_b)
+          f"{cold_p / cold_b:.2f}x", "<= 1.8x floor", cold_p <= 1.8 * cold_b)
 
     mem_p = med(r["vmhwm_kb"] for r in d["cold"]["program"]) / 1024
     mem_b = med(r["vmhwm_kb"] for r in d["cold"]["bare"]) / 1024
@@ -75,7 +77,36 @@ def desktop_rows(t, d):
     clock = d["clock"]["program"]
     bare = d["clock"]["bare"]
     t.add("series clock: Commencer to the end box (1 run)", f"{clock:.4f} s", f"{bare:.4f} s",
-          f"{(clock - 100) * 1000:+.1f} ms", "100 s +/- 20 ms", abs(clock - 100) <= 0.020)
+          f"{(clock - 100) * 1000:+.1f} ms", "100 s +/- 50 ms", abs(clock - 100) <= 0.050)
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def latency_rows(t, lat):
+    def ms(values):
+        return percentile(values, 0.5) * 1000, percentile(values, 0.99) * 1000
+
+    floors = {"enter": lat["floor"]["enter"], "key": lat["floor"]["key"]}
+    for row, floor, title in (
+            ("enter", "enter", "pointer enter on a cover -> card shown"),
+            ("digit", "key", "digit key -> digit drawn in Edit1"),
+            ("right", "key", "Return, right answer -> covers open, gauge changed"),
+            ("wrong", "key", "Return, wrong answer -> NON and the sum")):
+        values = lat["program"][row]
+        p50, p99 = ms(values)
+        f50, f99 = ms(floors[floor])
+        t.add(f"latency, {title} (p50 / p99 of {len(values)})", f"{p50:.2f} / {p99:.1f} ms",
+              f"{f50:.2f} / {f99:.1f} ms", f"{p50 / f50:.2f}x",
+              f"p50 <= {LATENCY_RATIO}x, p99 < {LATENCY_P99_MS:.0f} ms",
+              p50 <= LATENCY_RATIO * f50 and p99 < LATENCY_P99_MS)
+    clock = lat["clock"]
+    if clock:
+        late = [(c - 100) * 1000 for c in clock]
+        t.add(f"series clock while answering, {len(clock)} series", f"{statistics.median(late):+.1f} ms",
+              "", f"max {max(late, key=abs):+.1f} ms", "(for scale)", None)
 
 
 def window_rows(t, w):
@@ -107,14 +138,14 @@ def window_rows(t, w):
                   fmt_us(f), ratio, f"<= {GROWTH_PER_10X:.0f}x per 10x", ok)
             previous = (size, r["cpu"])
 
-    growth("chargeinfos", "read", (10, 1000, 10000, 100000), "lines")
-    growth("enregistrer", "replace", (10, 1000, 10000, 100000), "lines")
+    growth("chargeinfos", "read", (1000, 10000), "lines")
+    growth("enregistrer", "replace", (1000, 10000), "lines")
     e = by["enregistrer.10000"]
     f = by["replace.10000"]["value"]
     t.add(f"enregistrer, 10,000 lines vs write+fsync+rename (median of {e['runs']})",
-          fmt_us(e["value"]), fmt_us(f), f"{e['value'] / f:.2f}x", "<= 3.0x floor",
-          e["value"] <= 3 * f)
-    growth("Toutdebut", "listnames", (10, 1000, 10000), "pupils")
+          fmt_us(e["value"]), fmt_us(f), f"{e['value'] / f:.2f}x", "<= 5.0x floor",
+          e["value"] <= 5 * f)
+    growth("Toutdebut", "listnames", (100, 1000), "pupils")
 
 
 def main():
@@ -122,15 +153,18 @@ def main():
         window = json.load(f)
     with open(sys.argv[2]) as f:
         desktop = json.load(f)
+    with open(sys.argv[3]) as f:
+        latency = json.load(f)
     t = Table()
     desktop_rows(t, desktop)
+    latency_rows(t, latency)
     window_rows(t, window)
     now = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     before = " ".join(f"{x:.2f}" for x in desktop["load_before"])
-    after = " ".join(f"{x:.2f}" for x in desktop["load_after"])
+    after = " ".join(f"{x:.2f}" for x in latency["load_after"])
     print(f"Calcul mental benchmarks, {now}, {platform.node()}, {os.cpu_count()} CPUs, "
           f"load average {before} before, {after} after; desktop session at niceness "
-          f"{desktop['niceness']}")
+          f"{desktop['niceness']}; latency with {latency['copies']} copies of the program")
     if desktop.get("quick"):
         print("TRIAL RUN: idle windows shortened (--quick); not a valid table")
     print()

@@ -13,7 +13,6 @@ import re
 import time
 from dataclasses import dataclass
 
-import xlib
 from program import WHITE, digits_differ, near
 from scenarios import check, register_and_play, scenario, start_series, stays
 from xdisplay import Failure, pause
@@ -99,11 +98,7 @@ class Keyboard:
         self.desk.xdotool(*argv)
 
     def num_lock(self):
-        try:
-            with xlib.Connection(self.desk.display) as connection:
-                return connection.indicator("Num Lock")
-        except xlib.ScreenError as error:
-            raise Failure(str(error))
+        return self.desk.indicator("Num Lock")
 
     def set_num_lock(self, on):
         """Press Num Lock if needed and see its light take the wanted state."""

@@ -19,7 +19,7 @@ import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-# The Xlib binding that the benchmarks share.
+# The X toolkit that the benchmarks share.
 sys.path.insert(1, os.path.join(HERE, os.pardir, "tools", "python"))
 
 import keyboards  # noqa: E402,F401  its scenarios join SCENARIOS

@@ -2,25 +2,22 @@
 
 Input goes through xdotool, so the program under test receives real events
 from the X server, exactly as from a mouse and a keyboard; windows are found
-with xdotool and xwininfo; screenshots are read from the server (xlib.py).
+with xdotool and xwininfo; screenshots are read from the server through the
+harnesses' X toolkit (tools/python/xharness.py).
 """
 
 import os
 import re
-import select
-import signal
 import subprocess
 import threading
 import time
 
-import xlib
+import xharness
+# The scenarios take these from here.
+from xharness import Failure, near, spawn, stop_everything, stop_process  # noqa: F401
 
-SCREEN_WIDTH = 1280
-SCREEN_HEIGHT = 1024
-
-
-class Failure(Exception):
-    """A check failed: the message says what the pupil would have seen instead."""
+SCREEN_WIDTH = xharness.WIDTH
+SCREEN_HEIGHT = xharness.HEIGHT
 
 
 class Interrupted(Exception):
@@ -29,45 +26,6 @@ class Interrupted(Exception):
 
 stopping = threading.Event()
 
-# Every process this suite starts, so that an interrupted run can stop
-# exactly those and nothing else.
-_started = set()
-_started_lock = threading.Lock()
-
-
-def spawn(argv, **kwargs):
-    """Start a process in its own session and remember it for the clean-up."""
-    proc = subprocess.Popen(argv, start_new_session=True, **kwargs)
-    with _started_lock:
-        _started.add(proc)
-    return proc
-
-
-def stop_process(proc, grace=5.0):
-    """Stop one process this suite started: politely first, then for sure."""
-    if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(timeout=grace)
-        except subprocess.TimeoutExpired:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            proc.wait(timeout=grace)
-    with _started_lock:
-        _started.discard(proc)
-
-
-def stop_everything():
-    with _started_lock:
-        procs = list(_started)
-    for proc in procs:
-        stop_process(proc, grace=2.0)
-
 
 def pause(seconds):
     """Sleep, but wake up at once when the run is being stopped."""
@@ -75,54 +33,18 @@ def pause(seconds):
         raise Interrupted("the run was interrupted")
 
 
-class XServer:
-    """An Xvfb of its own on a display number that the server finds free."""
-
-    def __init__(self, log_path):
-        self.log_path = log_path
-        self.proc = None
-        self.display = None
+class XServer(xharness.XServer):
+    """An Xvfb of its own, with the French accented letters on keys of their own."""
 
     def start(self, timeout=20.0):
-        read_end, write_end = os.pipe()
-        with open(self.log_path, "ab") as log:
-            self.proc = spawn(
-                ["Xvfb", "-displayfd", str(write_end),
-                 "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
-                 "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                stdout=log, stderr=log)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + timeout
+        super().start(timeout)
         try:
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                    raise Failure(f"Xvfb gave no display number within {timeout:.0f} s")
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise Failure("Xvfb ended before it gave a display number "
-                                  f"(see {self.log_path})")
-                number += chunk
-        except BaseException:
+            with xharness.Connection(self.display) as connection:
+                connection.give_french_letters()
+        except Failure:
             self.stop()
             raise
-        finally:
-            os.close(read_end)
-        self.display = ":" + number.decode().strip()
-        try:
-            with xlib.Connection(self.display) as connection:
-                connection.give_french_letters()
-        except xlib.ScreenError as error:
-            self.stop()
-            raise Failure(str(error))
         return self
-
-    def stop(self):
-        if self.proc is not None:
-            stop_process(self.proc)
-            self.proc = None
 
 
 class Shot:
@@ -151,12 +73,7 @@ class Shot:
                    if predicate(r, g, b))
 
     def save_png(self, path):
-        with open(path, "wb") as f:
-            f.write(xlib.png(self.width, self.height, self.pixels))
-
-
-def near(colour, reference, tolerance=12):
-    return all(abs(c - r) <= tolerance for c, r in zip(colour, reference))
+        xharness.save_png(path, self.width, self.height, self.pixels)
 
 
 class Desk:
@@ -169,6 +86,12 @@ class Desk:
                     "LC_ALL": "C.UTF-8"}
         self.connection = None
         self.last_shot = None
+
+    def x(self):
+        """This desk's own connection to the X server."""
+        if self.connection is None:
+            self.connection = xharness.Connection(self.display)
+        return self.connection
 
     def close(self):
         if self.connection is not None:
@@ -195,12 +118,7 @@ class Desk:
         if stopping.is_set():
             raise Interrupted("the run was interrupted")
         asked = time.monotonic()
-        try:
-            if self.connection is None:
-                self.connection = xlib.Connection(self.display)
-            pixels = self.connection.screenshot(SCREEN_WIDTH, SCREEN_HEIGHT)
-        except xlib.ScreenError as error:
-            raise Failure(f"no screenshot: {error}")
+        pixels = self.x().screenshot(SCREEN_WIDTH, SCREEN_HEIGHT)
         self.last_shot = Shot(SCREEN_WIDTH, SCREEN_HEIGHT, pixels, asked)
         return self.last_shot
 
@@ -250,8 +168,8 @@ class Desk:
 
     def ask_to_close(self, window):
         """Close a window as a window manager's close button would."""
-        try:
-            with xlib.Connection(self.display) as connection:
-                connection.ask_to_close(window)
-        except xlib.ScreenError as error:
-            raise Failure(str(error))
+        self.x().ask_to_close(window)
+
+    def indicator(self, name):
+        """Whether the keyboard's light of that name ("Num Lock") is on."""
+        return self.x().indicator(name)

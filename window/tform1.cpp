@@ -1,7 +1,6 @@
 #include "tform1.h"
 
 #include "home.h"
-#include "listedfile.h"
 #include "pupilfile.h"
 #include "widgets.h"
 
@@ -33,7 +32,6 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     // The scroll bar paints all of its area: said so, a change of its range
     // repaints it alone rather than every widget beneath.
     ui.ListBox1->verticalScrollBar()->setAutoFillBackground(true);
-    listedFile = new ListedFile(ui.ListBox1);
     // Every text typed in the chooser is loaded as typed: a completion
     // would load another pupil than the one whose name is being typed.
     ui.ComboBox1->setCompleter(nullptr);
@@ -229,5 +227,12 @@ void TForm1::FormClose(QObject *)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose(this);
-    event->accept();
+    // A series that could not be recorded keeps the window open when the
+    // user goes on from the error report: once the cause is mended (room
+    // made on the disk), leaving again records it. "Quitter le programme"
+    // has ended the program all the same.
+    if (unrecorded)
+        event->ignore();
+    else
+        event->accept();
 }

@@ -1,0 +1,75 @@
+// The floor of the latency figures: Qt Widgets doing the least that the
+// program does at each input. A 240 x 240 picture swapped for another while
+// the pointer is over it (a cover opening on its card), and a one-line field
+// echoing the keys typed into it (the answer field: same size, pixel size of
+// its font, colours and centring). Prints where both lie on the screen, one
+// line each: "picture X Y WIDTH HEIGHT", "field X Y WIDTH HEIGHT".
+#include "bare.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+QPixmap filled(const QColor &colour)
+{
+    QPixmap pixmap(240, 240);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+class Picture : public QLabel
+{
+public:
+    explicit Picture(QWidget *parent)
+        : QLabel(parent), closed(filled(QColor(226, 255, 0))), open(filled(QColor(255, 252, 252)))
+    {
+        setPixmap(closed);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *) override { setPixmap(open); }
+    void leaveEvent(QEvent *) override { setPixmap(closed); }
+
+private:
+    QPixmap closed, open;
+};
+
+void printPlace(const char *name, const QWidget *w)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    std::printf("%s %d %d %d %d\n", name, at.x(), at.y(), w->width(), w->height());
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    Picture picture(&window);
+    picture.setGeometry(64, 109, 240, 240);
+
+    QLineEdit field(&window);
+    field.setGeometry(400, 500, 124, 61);
+    field.setMaxLength(3);
+    field.setAlignment(Qt::AlignCenter);
+    QFont font = field.font();
+    font.setPixelSize(48);
+    field.setFont(font);
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Text, Qt::blue);
+    palette.setColor(QPalette::Base, Qt::white);
+    field.setPalette(palette);
+    field.setFocus();
+    showLikeTheProgram(window);
+    QTimer::singleShot(0, &window, [&] {
+        printPlace("picture", &picture);
+        printPlace("field", &field);
+        std::fflush(stdout);
+    });
+    return app.exec();
+}

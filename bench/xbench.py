@@ -1,0 +1,165 @@
+"""What the desktop harnesses of the benchmarks share: their X servers, the
+programs started on them, where the program's components lie, and the way
+from the entry screen to a series.
+
+Where the components lie is read from the end-to-end suite's e2e/program.py,
+so that a change of the window's layout is made in one place.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, os.pardir, "tools", "python"), os.path.join(HERE, os.pardir, "e2e")]
+
+import program as layout  # noqa: E402
+from xharness import HEIGHT, WIDTH, Connection, Failure, XServer, near  # noqa: E402
+
+CX, CY = WIDTH // 2, HEIGHT // 2
+
+
+def say(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def run_harness(main):
+    """Run a harness's main(): the tools it needs are there first, and a failure
+    is told in one line and ends it with status 2."""
+    try:
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool):
+                raise Failure(f"{tool} is missing (tools/dev installs it)")
+        main()
+    except Failure as e:
+        say(f"{os.path.basename(sys.argv[0])}: {e}")
+        raise SystemExit(2)
+
+
+class Screen(XServer):
+    """A private Xvfb with a black root window, and this harness's connection to it."""
+
+    def __init__(self):
+        super().__init__(black=True)
+        self.start()
+        self.connection = Connection(self.display)
+
+    def stop(self):
+        self.connection.close()
+        super().stop()
+
+    def launch(self, argv, home, stdout=subprocess.DEVNULL):
+        return subprocess.Popen(argv, env=self.env(home), stdin=subprocess.DEVNULL,
+                                stdout=stdout, stderr=subprocess.DEVNULL)
+
+    def xdotool(self, *args):
+        done = subprocess.run(["xdotool", *args], env=self.env(os.environ.get("HOME", "/tmp")),
+                              capture_output=True, timeout=30)
+        if done.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)}: {done.stderr.decode().strip()}")
+
+
+def wait_until(what, predicate, timeout=10.0, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class Window:
+    """Where the program's components lie on the screen: positions in the
+    client area of the play area, or in a panel of it, as e2e/program.py
+    gives them."""
+
+    def __init__(self, origin):
+        self.origin = origin
+
+    def at(self, x, y, parent=(0, 0)):
+        return self.origin[0] + parent[0] + x, self.origin[1] + parent[1] + y
+
+    def rect(self, component, parent=(0, 0)):
+        left, top, width, height = component
+        return (*self.at(left, top, parent), width, height)
+
+    def centre(self, component, parent=(0, 0)):
+        left, top, width, height = component
+        return self.at(left + width // 2, top + height // 2, parent)
+
+    def card_point(self, card, dx, dy):
+        return self.at(layout.CARD_LEFTS[card] + dx, layout.CARD_TOP + dy)
+
+    def colour(self, connection, x, y, parent=(0, 0)):
+        return connection.rgb(*self.at(x, y, parent))
+
+
+def locate(connection):
+    """The program's window on the entry screen: the entry panel's lavender
+    starts one pixel inside its bevel, along rows and columns that cross it."""
+    x0, y0 = CX - 440, CY - 370
+    w, h = 880, 740
+    raw = connection.grab(x0, y0, w, h)
+    lavender = bytes((layout.LAVENDER[2], layout.LAVENDER[1], layout.LAVENDER[0]))
+
+    def first(points):
+        return next((i for i, p in enumerate(points) if p == lavender), None)
+
+    def row(y):
+        return [raw[(y * w + x) * 4:(y * w + x) * 4 + 3] for x in range(w)]
+
+    starts = [first(row(y)) for y in range(h // 2 - 100, h // 2 + 100, 20)]
+    starts = [x for x in starts if x is not None]
+    if not starts:
+        raise Failure("the entry panel is not on the screen")
+    left = min(starts)
+    tops = [first([raw[(y * w + left + dx) * 4:(y * w + left + dx) * 4 + 3] for y in range(h)])
+            for dx in (150, 200, 250)]
+    tops = [y for y in tops if y is not None]
+    if not tops:
+        raise Failure("the top of the entry panel is not on the screen")
+    entree = (x0 + left - 1, y0 + min(tops) - 1)
+    return Window((entree[0] - layout.ENTREE[0], entree[1] - layout.ENTREE[1]))
+
+
+def open_play_screen(screen, name):
+    """From the entry screen: register a pupil and press "Jouer"; returns the
+    window once the play screen shows the start picture."""
+    window = locate(screen.connection)
+    entree = layout.ENTREE
+    edit2 = window.centre(layout.EDIT2, entree)
+    screen.xdotool("mousemove", "--sync", str(edit2[0]), str(edit2[1]))
+    screen.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    screen.xdotool("type", "--delay", "40", name)
+    button5 = window.centre(layout.BUTTON5, entree)
+    screen.xdotool("mousemove", "--sync", str(button5[0]), str(button5[1]), "click", "1")
+    time.sleep(0.5)
+    jouer = window.centre(layout.BITBTN1, entree)
+    screen.xdotool("mousemove", "--sync", str(jouer[0]), str(jouer[1]), "click", "1")
+    wait_until("the play screen after Jouer",
+               lambda: not near(window.colour(screen.connection, 20, 20, entree), layout.LAVENDER))
+    time.sleep(0.5)
+    return window
+
+
+def raise_priority(pids, niceness):
+    """Gives these processes and this harness a higher priority than the
+    other jobs on the machine, so that those delay the wake-ups measured
+    less; the measured processes mostly sleep, so the others hardly notice.
+    Programs started from here afterwards inherit it. Returns the niceness
+    in force."""
+    try:
+        for pid in [0] + list(pids):
+            os.setpriority(os.PRIO_PROCESS, pid, niceness)
+        return niceness
+    except PermissionError:
+        for pid in [0] + list(pids):
+            try:
+                os.setpriority(os.PRIO_PROCESS, pid, 0)
+            except PermissionError:
+                pass
+        return os.getpriority(os.PRIO_PROCESS, 0)

@@ -1,0 +1,387 @@
+"""A private X server and the hands and eyes on it, for the end-to-end suite and the benchmarks.
+
+Both harnesses start their own Xvfb, read its screen, send it pointer and
+key events and stop exactly the processes they started; this module does it
+once for both, over Debian's python3-xlib (core protocol, XTest, DAMAGE), so
+that reading the screen or sending an event starts no helper process in the
+middle of a wait or a measurement. Pictures are written with ImageMagick.
+
+python3-xlib is a package of the system's Python: run the harnesses with
+/usr/bin/python3. Their entry scripts put this folder on the module path.
+"""
+
+import os
+import re
+import select
+import signal
+import subprocess
+import threading
+import time
+
+try:
+    from Xlib import X, XK, display, error
+    from Xlib.ext import damage, xtest
+    from Xlib.protocol import event as xevent
+except ImportError as missing:
+    raise ImportError("python3-xlib is missing, or this is not the system's Python: "
+                      "tools/dev installs it; run the harness with /usr/bin/python3") from missing
+
+WIDTH = 1280
+HEIGHT = 1024
+
+
+class Failure(Exception):
+    """Something a harness had to do or see did not happen: the message says what."""
+
+
+# Every process started through spawn(), so that an interrupted run can stop
+# exactly those and nothing else.
+_started = set()
+_started_lock = threading.Lock()
+
+
+def spawn(argv, **kwargs):
+    """Start a process in its own session and remember it for stop_everything()."""
+    process = subprocess.Popen(argv, start_new_session=True, **kwargs)
+    with _started_lock:
+        _started.add(process)
+    return process
+
+
+def _signal(process, signum):
+    """Signal the process, and its whole group when it leads one of its own."""
+    try:
+        if os.getpgid(process.pid) == process.pid:
+            os.killpg(process.pid, signum)
+        else:
+            process.send_signal(signum)
+    except ProcessLookupError:
+        pass
+
+
+def stop_process(process, grace=5.0):
+    """Stop one process this harness started: politely first, then for sure."""
+    if process.poll() is None:
+        _signal(process, signal.SIGTERM)
+        try:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            _signal(process, signal.SIGKILL)
+            process.wait(timeout=grace)
+    with _started_lock:
+        _started.discard(process)
+
+
+def stop_everything():
+    with _started_lock:
+        processes = list(_started)
+    for process in processes:
+        stop_process(process, grace=2.0)
+
+
+def near(colour, reference, tolerance=12):
+    """Whether two (red, green, blue) colours differ by at most tolerance in each part."""
+    return all(abs(c - r) <= tolerance for c, r in zip(colour, reference))
+
+
+def save_png(path, width, height, rgb):
+    """Write 8-bit RGB pixels, row after row, as a PNG file (ImageMagick's convert)."""
+    done = subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-",
+                           f"png:{path}"], input=rgb, capture_output=True, timeout=60)
+    if done.returncode != 0:
+        raise Failure(f"convert could not write {path}: {done.stderr.decode().strip()}")
+
+
+class XServer:
+    """An Xvfb of its own, on a display number that the server finds free.
+
+    black: a black root window (-br), so that nothing a program draws is
+    mistaken for it. The server never resets (-noreset): a layout set with
+    setxkbmap lasts after the client that set it leaves.
+    """
+
+    def __init__(self, log_path=None, black=False):
+        self.log_path = log_path
+        self.black = black
+        self.process = None
+        self.display = None
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def start(self, timeout=20.0):
+        read_end, write_end = os.pipe()
+        argv = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                "-nolisten", "tcp", "-noreset"] + (["-br"] if self.black else [])
+        log = open(self.log_path, "ab") if self.log_path else subprocess.DEVNULL
+        try:
+            self.process = spawn(argv, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                 stdout=log, stderr=log)
+        finally:
+            os.close(write_end)
+            if self.log_path:
+                log.close()
+        number = b""
+        deadline = time.monotonic() + timeout
+        try:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise Failure(f"Xvfb gave no display number within {timeout:.0f} s")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise Failure("Xvfb ended before it gave a display number"
+                                  + (f" (see {self.log_path})" if self.log_path else ""))
+                number += chunk
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def env(self, home):
+        """The environment of a Qt program drawing on this server, with that HOME."""
+        env = dict(os.environ)
+        env.update(DISPLAY=self.display, HOME=home, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+        for name in ("XAUTHORITY", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
+                     "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR"):
+            env.pop(name, None)
+        return env
+
+    def stop(self):
+        if self.process is not None:
+            stop_process(self.process)
+            self.process = None
+
+
+FRENCH_LETTERS = "éèêëàâçîïôùûüÉÈÀÇ"
+
+
+class Connection:
+    """One connection to an X server, for one thread."""
+
+    def __init__(self, display_name):
+        try:
+            self.display = display.Display(display_name)
+        except (error.DisplayError, OSError) as exc:
+            raise Failure(f"cannot open the X display {display_name}: {exc}")
+        self.name = display_name
+        self.root = self.display.screen().root
+        self._indicators = None
+
+    def close(self):
+        if self.display is not None:
+            self.display.close()
+            self.display = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # The screen.
+
+    def grab(self, x, y, width, height):
+        """The pixels of a screen rectangle, row after row, 4 bytes each (blue, green, red, pad)."""
+        try:
+            image = self.root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        except error.XError as exc:
+            raise Failure(f"the X server gave no image of the screen at {x},{y} "
+                          f"{width}x{height}: {exc}")
+        if (image.depth != 24 or len(image.data) != width * height * 4
+                or self.display.display.info.image_byte_order != X.LSBFirst):
+            raise Failure("the screen's pixels are not 24-bit colour in 32-bit words")
+        return image.data
+
+    def screenshot(self, width=WIDTH, height=HEIGHT):
+        """The top left width x height pixels of the screen, as 8-bit RGB bytes."""
+        raw = self.grab(0, 0, width, height)
+        rgb = bytearray(width * height * 3)
+        rgb[0::3] = raw[2::4]
+        rgb[1::3] = raw[1::4]
+        rgb[2::3] = raw[0::4]
+        return bytes(rgb)
+
+    def rgb(self, x, y):
+        b, g, r, _ = self.grab(x, y, 1, 1)
+        return (r, g, b)
+
+    # The pointer and the keyboard, through XTest: the events come from the
+    # server as from a mouse and a keyboard. Each call returns once the
+    # server has them, unless sync is false.
+
+    def _finish(self, sync):
+        if sync:
+            self.display.sync()
+        else:
+            self.display.flush()
+
+    def move(self, x, y, sync=True):
+        xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
+        self._finish(sync)
+
+    def click(self, x, y, button=1, sync=True):
+        xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
+        self._finish(sync)
+
+    def keycode(self, name):
+        """The key that types the keysym of that name ("Return", "7", "KP_Enter")."""
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        if not code:
+            raise Failure(f"no key gives {name}")
+        return code
+
+    def key(self, name, sync=True):
+        code = self.keycode(name)
+        xtest.fake_input(self.display, X.KeyPress, code)
+        xtest.fake_input(self.display, X.KeyRelease, code)
+        self._finish(sync)
+
+    def take_focus(self):
+        """Take the keyboard focus from every window: no window is active, no caret
+        blinks. Returns what had the focus, for give_focus()."""
+        previous = self.display.get_input_focus().focus
+        self.display.set_input_focus(X.NONE, X.RevertToNone, X.CurrentTime)
+        self.display.sync()
+        return previous
+
+    def give_focus(self, focus):
+        self.display.set_input_focus(focus, X.RevertToPointerRoot, X.CurrentTime)
+        self.display.sync()
+
+    def give_french_letters(self):
+        """Put the accented letters of French on keys of their own, as on a French keyboard.
+
+        Without this, xdotool types such a letter by rebinding a spare key for
+        a moment, and a program may read the key before it sees the binding.
+        """
+        info = self.display.display.info
+        first, count = info.min_keycode, info.max_keycode - info.min_keycode + 1
+        table = self.display.get_keyboard_mapping(first, count)
+        free = [first + k for k, keysyms in enumerate(table) if not any(keysyms)]
+        # xdotool still needs one spare key for anything else.
+        if len(free) < len(FRENCH_LETTERS) + 1:
+            raise Failure(f"the X server has only {len(free)} spare keys")
+        per_key = len(table[0])
+        for keycode, letter in zip(free, FRENCH_LETTERS):
+            # Latin-1 keysyms are the code points.
+            self.display.change_keyboard_mapping(keycode, [(ord(letter),) + (0,) * (per_key - 1)])
+        self.display.sync()
+
+    def indicator(self, name):
+        """Whether the keyboard's light of that name ("Num Lock", "Caps Lock") is on."""
+        if self._indicators is None:
+            done = subprocess.run(["xkbcomp", "-xkb", self.name, "-"], capture_output=True,
+                                  timeout=20)
+            if done.returncode != 0:
+                raise Failure(f"xkbcomp could not read the keymap: {done.stderr.decode().strip()}")
+            self._indicators = {label: int(index) for index, label in re.findall(
+                r'^\s*indicator\s+(\d+)\s*=\s*"([^"]+)"\s*;', done.stdout.decode(), re.M)}
+        if name not in self._indicators:
+            raise Failure(f"the keyboard has no light named {name!r}")
+        mask = self.display.get_keyboard_control().led_mask
+        return bool(mask & (1 << (self._indicators[name] - 1)))
+
+    def ask_to_close(self, window):
+        """Ask a window to close as a window manager would: WM_DELETE_WINDOW.
+
+        xdotool's windowclose destroys the window instead, which would skip
+        the program's own closing steps.
+        """
+        target = self.display.create_resource_object("window", window)
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        message = xevent.ClientMessage(window=target, client_type=protocols,
+                                       data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        try:
+            target.send_event(message, event_mask=0)
+            self.display.sync()
+        except error.XError as exc:
+            raise Failure(f"the X server refused the close request: {exc}")
+
+
+class Watcher:
+    """A connection of its own that listens for events on the root window and
+    does nothing else, so that no reply to another request delays an event.
+    Each event is kept with the time it reached this process."""
+
+    def __init__(self, display_name):
+        self.connection = Connection(display_name)
+        self.display = self.connection.display
+
+    def fileno(self):
+        return self.display.fileno()
+
+    def events(self):
+        """Every event received so far, as (time, event), without waiting."""
+        found = []
+        while self.display.pending_events() > 0:
+            event = self.display.next_event()
+            found.append((time.monotonic(), event))
+        return found
+
+    def wait(self, timeout):
+        """Wait at most timeout seconds for an event to come."""
+        if self.display.pending_events() == 0 and timeout > 0:
+            select.select([self], [], [], timeout)
+
+    def close(self):
+        self.connection.close()
+
+
+class MapWatcher(Watcher):
+    """Reports the top-level windows that the server maps."""
+
+    def __init__(self, display_name):
+        super().__init__(display_name)
+        self.connection.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.display.sync()
+        self.drain()
+
+    def drain(self):
+        """Every map received so far: a list of (time, window id)."""
+        return [(t, e.window.id) for t, e in self.events() if e.type == X.MapNotify]
+
+
+def wait_for_maps(watchers, deadline):
+    """Wait until each watcher has seen a map; returns each one's first map
+    (time, window), or None for those that saw none before the deadline."""
+    found = [None] * len(watchers)
+    while True:
+        for i, w in enumerate(watchers):
+            if found[i] is None:
+                maps = w.drain()
+                if maps:
+                    found[i] = maps[0]
+        left = deadline - time.monotonic()
+        if left <= 0 or all(f is not None for f in found):
+            return found
+        select.select([w for i, w in enumerate(watchers) if found[i] is None], [], [],
+                      min(left, 0.05))
+
+
+class DamageWatcher(Watcher):
+    """Reports the rectangles of the screen that were drawn on, as the server
+    draws them (DAMAGE on the root window, which takes in every window)."""
+
+    def __init__(self, display_name):
+        super().__init__(display_name)
+        if not self.display.has_extension("DAMAGE"):
+            raise Failure(f"the X server {display_name} has no DAMAGE extension")
+        self.display.damage_query_version()
+        self.damage = self.connection.root.damage_create(damage.DamageReportRawRectangles)
+        self.notify = (self.display.query_extension("DAMAGE").first_event
+                       + damage.DamageNotifyCode)
+        self.display.sync()
+        self.drain()
+
+    def drain(self):
+        """Every drawing received so far: a list of (time, (x, y, width, height))."""
+        return [(t, (e.area.x, e.area.y, e.area.width, e.area.height)) for t, e in self.events()
+                if e.type == self.notify]
