@@ -37,10 +37,8 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     ui.ComboBox1->setCompleter(nullptr);
     // The prompt reads from its first letter, whatever the font's width.
     ui.Edit2->setCursorPosition(0);
-    // Only the key filter puts text into the answer field: no composed
-    // characters from dead keys or input methods, and no drops (pastes are
-    // refused in eventFilter).
-    ui.Edit1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Only the key filter puts text into the answer field: no drops, no
+    // menu with "Paste" (pastes and composed text are refused in eventFilter).
     ui.Edit1->setAcceptDrops(false);
     ui.Edit1->setContextMenuPolicy(Qt::PreventContextMenu);
 
