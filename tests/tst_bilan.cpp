@@ -341,13 +341,17 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
     close(fd);
     // Qt cannot remove it under its decoded name when the home goes away.
     const auto removeBadName = qScopeGuard([&] { unlink(badName.constData()); });
-    QStringList unreadable{QStringLiteral("Bad\\xFF"), QStringLiteral("Tube"),
-                           QStringLiteral("Z\u00e9ro")};
+    // A file past the reader's limit is no pupil's history.
+    home.write(QStringLiteral("\u00c9norme"), fileOf({levelHeading, "1", resultsHeading}));
+    QVERIFY(QFile::resize(home.dataDir() + QStringLiteral("\u00c9norme"),
+                          players::maxPupilFileBytes + 1));
+    QStringList unreadable{QStringLiteral("Bad\\xFF"), QStringLiteral("\u00c9norme"),
+                           QStringLiteral("Tube"), QStringLiteral("Z\u00e9ro")};
     // Permissions do not stop the superuser, so that case needs another user.
     if (geteuid() != 0) {
         home.write(QStringLiteral("Ferm\u00e9"), fileOf({levelHeading, "1"}));
         QVERIFY(QFile::setPermissions(home.dataDir() + QStringLiteral("Ferm\u00e9"), {}));
-        unreadable.insert(1, QStringLiteral("Ferm\u00e9"));
+        unreadable.insert(2, QStringLiteral("Ferm\u00e9"));
     }
     // What the program's pupil list leaves out, the report leaves out too: a
     // subdirectory and a link that leads nowhere.
