@@ -24,6 +24,7 @@ series after series ("Continuer" at each end), and the time from the click
 on the start picture to the end box is kept for every series.
 
 Usage: latency.py --program P --floor F --out OUT.json [--samples N] [--copies K]
+                  [--evidence FOLDER]
 """
 
 import argparse
@@ -37,13 +38,15 @@ import time
 
 from xbench import (Failure, Screen, layout, locate, near, open_play_screen, raise_priority,
                     run_harness, say, wait_until)
-from xharness import DamageWatcher, MapWatcher, stop_process
+from xharness import HEIGHT, WIDTH, DamageWatcher, MapWatcher, save_png, stop_process
 
 SERIES = 100.0
 # No answer is started this close to the end of a series.
 SERIES_MARGIN = 5.0
 # The pause after an answer, a little less than its 7 ticks.
 PAUSE = {"right": 0.65, "wrong": 2.75}
+# Where the screen is kept when an expected drawing does not come.
+EVIDENCE = {"folder": None}
 
 
 # Pixels of a colour, found in C rather than one by one: a rectangle's raw
@@ -124,8 +127,13 @@ def latency(screen, watcher, send, rects, done, timeout=3.0):
     while True:
         left = deadline - time.monotonic()
         if left <= 0:
+            kept = ""
+            if EVIDENCE["folder"]:
+                path = os.path.join(EVIDENCE["folder"], "latency-failure.png")
+                save_png(path, WIDTH, HEIGHT, connection.screenshot())
+                kept = f" (screen kept in {path})"
             raise Failure(f"on {screen.display}, nothing expected was drawn in {rects} "
-                          f"within {timeout:.0f} s of the input")
+                          f"within {timeout:.0f} s of the input{kept}")
         watcher.wait(left)
         drawn = [t for t, area in watcher.drain() if any(overlaps(area, r) for r in rects)]
         if drawn:
@@ -328,10 +336,10 @@ class Player:
         before = self.grab(self.gauge).bits(BLACK)
 
         def verdict(regions):
-            after = regions[2].bits(BLACK)
-            changed = (before ^ after).bit_count()
-            return (all(self.cover(r) == "open" for r in regions[:2])
-                    and changed > 0.25 * max(before.bit_count(), after.bit_count(), 1))
+            # The same number drawn again gives the same black pixels; "15" and
+            # "16" differ by a few dozen.
+            changed = (before ^ regions[2].bits(BLACK)).bit_count()
+            return all(self.cover(r) == "open" for r in regions[:2]) and changed > 10
 
         seconds, regions = latency(self.screen, self.watcher,
                                    lambda: self.screen.connection.key("Return", sync=False),
@@ -385,7 +393,9 @@ def measure(program, floor_program, copies, wanted):
                 player = min(ready, key=lambda p: p.ready_at)
                 kind = "right" if len(samples["right"]) <= len(samples["wrong"]) else "wrong"
                 player.step(samples, kind)
-            elif min(len(v) for v in floor.samples.values()) < 2 * wanted:
+            elif (min(len(v) for v in floor.samples.values())
+                  <= max(len(v) for v in samples.values())):
+                # The floor keeps pace with the program, in the gaps between its samples.
                 floor.step()
             else:
                 time.sleep(max(0.0, min(p.ready_at for p in players) - now))
@@ -410,7 +420,9 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--samples", type=int, default=200)
     parser.add_argument("--copies", type=int, default=3)
+    parser.add_argument("--evidence", help="where to keep the screen when a drawing does not come")
     args = parser.parse_args()
+    EVIDENCE["folder"] = args.evidence
     results = measure(args.program, args.floor, args.copies, args.samples)
     for group in ("program", "floor"):
         for row, values in results[group].items():
