@@ -225,7 +225,8 @@ class Player:
         self.maps = MapWatcher(self.screen.display)
         self.ready_at = 0.0
         self.ending = False
-        self.clock = []
+        self.clock = []    # seconds from the click on the start picture to the end box
+        self.series = 0    # series ended
         self.begin_series()
 
     def try_locate(self):
@@ -267,15 +268,18 @@ class Player:
         self.screen.connection.move(*self.neutral)
         wait_until("the first problem of a series", self.problem_waiting, timeout=5, interval=0.01)
 
-    def end_series(self):
-        """Once the end box is up: close it, "Continuer", and the next series."""
-        maps = self.maps.drain()
-        if not maps:
-            if time.monotonic() - self.started > SERIES + 30:
+    def box_shown(self):
+        """Whether the end box of the series is up; the first time, its time is kept."""
+        if len(self.clock) == self.series:
+            maps = self.maps.drain()
+            if maps:
+                self.clock.append(maps[0][0] - self.started)
+            elif time.monotonic() - self.started > SERIES + 30:
                 raise Failure(f"no end box on {self.screen.display} 130 s into a series")
-            self.ready_at = time.monotonic() + 0.05
-            return
-        self.clock.append(maps[0][0] - self.started)
+        return len(self.clock) > self.series
+
+    def next_series(self):
+        """Close the end box, "Continuer", and the next series."""
         connection = self.screen.connection
         time.sleep(0.3)
         connection.key("Return")
@@ -286,7 +290,15 @@ class Player:
         wait_until("the start picture after Continuer",
                    lambda: not near(w.colour(connection, 20, 40, layout.FINI), layout.END_GREEN))
         time.sleep(0.3)
+        self.series += 1
         self.begin_series()
+
+    def end_series(self):
+        """Once the end box is up: the next series."""
+        if not self.box_shown():
+            self.ready_at = time.monotonic() + 0.01
+            return
+        self.next_series()
         self.ending = False
         self.ready_at = time.monotonic()
 
