@@ -1,71 +1,95 @@
 #include "report.h"
 
 #include "errors.h"
+#include "names.h"
 #include "pupillist.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace bilan {
 
 namespace {
-const QStringList &headings()
+QString noteAbout(const QString &name, const QString &what)
 {
-    static const QStringList names{
-        QStringLiteral("\u00c9l\u00e8ve"),  QStringLiteral("Niveau"),
-        QStringLiteral("S\u00e9ries"),      QStringLiteral("Derni\u00e8re s\u00e9rie"),
-        QStringLiteral("Meilleurs points"), QStringLiteral("Derniers points")};
+    return escaped(QStringLiteral("\u00ab %1 \u00bb : %2").arg(name, what));
+}
+
+Pupil readPupil(const QString &dataDir, const QString &name)
+{
+    const QString path = players::pupilPath(dataDir, name);
+    const QFileInfo info(path);
+    Pupil pupil;
+    pupil.name = name;
+    // Opening a pipe would wait for a writer, and a device may never end:
+    // only plain files are read.
+    if (info.exists() && !info.isFile()) {
+        pupil.note = noteAbout(name, QStringLiteral("ce n'est pas un fichier ordinaire"));
+        return pupil;
+    }
+    try {
+        pupil = summarise(name, players::readLines(path));
+        if (!pupil.level)
+            pupil.note =
+                noteAbout(name, QStringLiteral("la deuxi\u00e8me ligne n'est pas un niveau"));
+    } catch (const AppError &e) {
+        pupil.note = noteAbout(name, e.message());
+    }
+    return pupil;
+}
+
+// Entries whose names are not UTF-8: Qt's listing cannot name them, so they
+// are found by their bytes, to be shown rather than silently left out.
+// Directories and links that lead nowhere are left out, as in the pupil list.
+QList<QByteArray> undecodableNames(const QString &dataDir)
+{
+    QList<QByteArray> names;
+    DIR *dir = opendir(QFile::encodeName(dataDir).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = readdir(dir)) {
+        const QByteArray name = entry->d_name;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8(name);
+        struct stat st;
+        if (!utf8.hasError() || fstatat(dirfd(dir), name.constData(), &st, 0) != 0 ||
+            S_ISDIR(st.st_mode))
+            continue;
+        names.append(name);
+    }
+    closedir(dir);
     return names;
 }
 
-// Columns of numbers line up on the right.
-bool rightAligned(qsizetype column)
+// Keeps one path of each directory named more than once, in the order given.
+QStringList distinctDirectories(const QStringList &dataDirs, QStringList &notes)
 {
-    return column == 1 || column == 2 || column == 4 || column == 5;
-}
-
-// A name may hold any byte but "/": control characters would break the
-// table's lines, so they show as a replacement mark.
-QString printable(QString text)
-{
-    for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
+    QStringList dirs;
+    QStringList seen;
+    for (const QString &dir : dataDirs) {
+        const QFileInfo info(dir);
+        if (!info.isDir() || !info.isReadable()) {
+            notes.append(
+                escaped(QStringLiteral("le dossier \u00ab %1 \u00bb ne peut pas \u00eatre lu")
+                            .arg(QDir::cleanPath(dir))));
+            continue;
+        }
+        const QString canonical = info.canonicalFilePath();
+        if (seen.contains(canonical))
+            continue;
+        seen.append(canonical);
+        dirs.append(dir.endsWith(u'/') ? dir : dir + u'/');
     }
-    return text;
-}
-
-// Characters on screen: combining accents take no column of their own.
-qsizetype displayWidth(const QString &text)
-{
-    qsizetype width = 0;
-    for (const char32_t c : text.toUcs4()) {
-        const auto category = QChar::category(c);
-        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_Enclosing)
-            ++width;
-    }
-    return width;
-}
-
-QString padded(const QString &text, qsizetype width, bool right)
-{
-    const QString fill(qMax<qsizetype>(0, width - displayWidth(text)), u' ');
-    return right ? fill + text : text + fill;
-}
-
-QString csvField(const QString &text)
-{
-    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
-    if (!text.contains(special))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-QString note(const QString &name, const QString &what)
-{
-    return QStringLiteral("\u00ab %1 \u00bb : %2").arg(printable(name), what);
+    return dirs;
 }
 } // namespace
 
@@ -81,7 +105,7 @@ std::optional<Series> parseSeries(const QByteArray &line)
     Series series;
     bool levelOk = false;
     bool pointsOk = false;
-    series.date = match.captured(1);
+    series.date = dateOfShortForm(match.capturedView(1));
     series.level = match.capturedView(2).toInt(&levelOk);
     series.points = match.capturedView(3).toInt(&pointsOk);
     if (!levelOk || !pointsOk)
@@ -89,9 +113,33 @@ std::optional<Series> parseSeries(const QByteArray &line)
     return series;
 }
 
-PupilSummary summarise(const QString &name, const players::Lines &lines)
+QDate dateOfShortForm(QStringView text)
 {
-    PupilSummary pupil;
+    const auto parts = text.split(u'-');
+    if (parts.size() != 3)
+        return {};
+    return QDate(2000 + parts[2].toInt(), parts[1].toInt(), parts[0].toInt());
+}
+
+qint32 Pupil::bestPoints() const
+{
+    qint32 best = 0;
+    for (const Series &s : series)
+        best = qMax(best, s.points);
+    return best;
+}
+
+qsizetype Pupil::seriesInWeek(const QDate &today) const
+{
+    const QDate first = today.addDays(-6);
+    return std::count_if(series.begin(), series.end(), [&](const Series &s) {
+        return s.date.isValid() && s.date >= first && s.date <= today;
+    });
+}
+
+Pupil summarise(const QString &name, const players::Lines &lines)
+{
+    Pupil pupil;
     pupil.name = name;
     pupil.readable = true;
     try {
@@ -100,111 +148,85 @@ PupilSummary summarise(const QString &name, const players::Lines &lines)
         pupil.level.reset();
     }
     for (qsizetype i = 2; i < lines.size(); ++i) {
-        const auto series = parseSeries(lines[i]);
-        if (!series)
-            continue;
-        pupil.bestPoints =
-            pupil.series == 0 ? series->points : qMax(pupil.bestPoints, series->points);
-        pupil.lastPoints = series->points;
-        pupil.lastDate = series->date;
-        ++pupil.series;
+        if (const auto series = parseSeries(lines[i]))
+            pupil.series.append(*series);
     }
     return pupil;
 }
 
-QStringList cells(const PupilSummary &pupil)
+QStringList placeLabels(const QStringList &dataDirs)
 {
-    const QString unknown = QStringLiteral("?");
-    if (!pupil.readable)
-        return {pupil.name, unknown, unknown, unknown, unknown, unknown};
-    const QString level = pupil.level ? QString::number(*pupil.level) : unknown;
-    if (pupil.series == 0)
-        return {pupil.name, level, QStringLiteral("0"), QString(), QString(), QString()};
-    return {pupil.name,
-            level,
-            QString::number(pupil.series),
-            pupil.lastDate,
-            QString::number(pupil.bestPoints),
-            QString::number(pupil.lastPoints)};
+    if (dataDirs.size() < 2)
+        return QStringList(dataDirs.size(), QString());
+    QList<QStringList> parts;
+    qsizetype shortest = std::numeric_limits<qsizetype>::max();
+    for (const QString &dir : dataDirs) {
+        parts.append(QDir::cleanPath(QDir(dir).absolutePath()).split(u'/', Qt::SkipEmptyParts));
+        shortest = qMin(shortest, parts.last().size());
+    }
+    auto sameAt = [&](auto component) {
+        return std::all_of(parts.begin(), parts.end(), [&](const QStringList &p) {
+            return component(p) == component(parts[0]);
+        });
+    };
+    // Every label keeps at least one component.
+    qsizetype lead = 0;
+    while (lead + 1 < shortest && sameAt([&](const QStringList &p) { return p[lead]; }))
+        ++lead;
+    qsizetype trail = 0;
+    while (lead + trail + 1 < shortest &&
+           sameAt([&](const QStringList &p) { return p[p.size() - 1 - trail]; }))
+        ++trail;
+    QStringList labels;
+    for (const QStringList &p : parts) {
+        const QString label = p.mid(lead, p.size() - lead - trail).join(u'/');
+        labels.append(lead == 0 ? u'/' + label : label);
+    }
+    return labels;
 }
 
-ClassOverview readClass(const QString &dataDir)
+ClassReport readClass(const QStringList &dataDirs)
 {
-    ClassOverview overview;
-    QStringList names = players::listDataDirectory(dataDir).pupils;
+    ClassReport report;
+    const QStringList dirs = distinctDirectories(dataDirs, report.notes);
+    const QStringList places = placeLabels(dirs);
+    report.severalPlaces = dirs.size() > 1;
+    for (qsizetype i = 0; i < dirs.size(); ++i) {
+        for (const QString &name : players::listDataDirectory(dirs[i]).pupils) {
+            report.pupils.append(readPupil(dirs[i], name));
+            report.pupils.last().place = places[i];
+        }
+        for (const QByteArray &bytes : undecodableNames(dirs[i])) {
+            Pupil pupil;
+            pupil.name = escapedBytes(bytes);
+            pupil.place = places[i];
+            pupil.note = noteAbout(pupil.name, QStringLiteral("le nom du fichier n'est pas en "
+                                                              "UTF-8 ; le fichier n'est pas lu"));
+            report.pupils.append(pupil);
+        }
+    }
+    // French order of names; one name's places stay in the order given.
+    QStringList names;
+    for (const Pupil &pupil : report.pupils)
+        names.append(pupil.name);
+    names.removeDuplicates();
     players::sortNames(names);
-    for (const QString &name : names) {
-        const QString path = players::pupilPath(dataDir, name);
-        const QFileInfo info(path);
-        PupilSummary pupil;
-        pupil.name = name;
-        // Opening a pipe would wait for a writer, and a device may never
-        // end: only plain files are read.
-        if (info.exists() && !info.isFile()) {
-            overview.notes.append(note(name, QStringLiteral("ce n'est pas un fichier ordinaire")));
-        } else {
-            try {
-                pupil = summarise(name, players::readLines(path));
-                if (!pupil.level)
-                    overview.notes.append(
-                        note(name, QStringLiteral("la deuxi\u00e8me ligne n'est pas un niveau")));
-            } catch (const AppError &e) {
-                overview.notes.append(note(name, e.message()));
-            }
-        }
-        overview.pupils.append(pupil);
-    }
-    return overview;
+    QHash<QString, qsizetype> rank;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        rank.insert(names[i], i);
+    std::stable_sort(report.pupils.begin(), report.pupils.end(),
+                     [&](const Pupil &a, const Pupil &b) { return rank[a.name] < rank[b.name]; });
+    return report;
 }
 
-QString table(const QList<PupilSummary> &pupils)
+QList<Pupil> pupilsNamed(const ClassReport &report, const QString &name)
 {
-    QList<QStringList> rows{headings()};
-    for (const auto &pupil : pupils) {
-        QStringList row = cells(pupil);
-        row[0] = printable(row[0]);
-        for (QString &cell : row) {
-            if (cell.isEmpty())
-                cell = QStringLiteral("-");
-        }
-        rows.append(row);
+    QList<Pupil> found;
+    for (const Pupil &pupil : report.pupils) {
+        if (pupil.name == name)
+            found.append(pupil);
     }
-    QList<qsizetype> widths(headings().size(), 0);
-    for (const auto &row : rows) {
-        for (qsizetype c = 0; c < row.size(); ++c)
-            widths[c] = qMax(widths[c], displayWidth(row[c]));
-    }
-    QString text;
-    auto addLine = [&](const QStringList &row) {
-        QStringList line;
-        for (qsizetype c = 0; c < row.size(); ++c)
-            line.append(padded(row[c], widths[c], rightAligned(c)));
-        // The last column is right-aligned, so no blanks trail a line.
-        text += line.join(QStringLiteral("  ")) + u'\n';
-    };
-    addLine(rows.first());
-    QStringList rule;
-    for (const qsizetype width : widths)
-        rule.append(QString(width, u'-'));
-    text += rule.join(QStringLiteral("  ")) + u'\n';
-    for (qsizetype r = 1; r < rows.size(); ++r)
-        addLine(rows[r]);
-    return text;
-}
-
-QString csv(const QList<PupilSummary> &pupils)
-{
-    QString text;
-    auto addRecord = [&](const QStringList &fields) {
-        QStringList quoted;
-        for (const QString &field : fields)
-            quoted.append(csvField(field));
-        text += quoted.join(u',') + QStringLiteral("\r\n");
-    };
-    addRecord(headings());
-    for (const auto &pupil : pupils)
-        addRecord(cells(pupil));
-    return text;
+    return found;
 }
 
 } // namespace bilan

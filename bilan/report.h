@@ -2,59 +2,70 @@
 
 #include "pupilfile.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// The class overview for the teacher: one row per pupil's file, read without
-// changing anything.
+// The class report for the teacher: what the pupils' files say, read
+// without changing anything.
 namespace bilan {
+
+// A series that earned this many points moved the pupil up a level.
+inline constexpr qint32 levelUpPoints = 10;
 
 // One recorded series, as its line tells it: "5-3-12 -> Niveau 1 : 12 points.".
 struct Series
 {
-    QString date;
+    QDate date; // invalid when the line names no real day (31-2-12)
     qint32 level = 0;
     qint32 points = 0;
+
+    bool movedUp() const { return points >= levelUpPoints; }
 };
 
 // The series a line records, if it looks like a result line.
 std::optional<Series> parseSeries(const QByteArray &line);
 
-struct PupilSummary
+// The day a short date names: "5-3-12" is 5 March 2012. Two-digit years are
+// read in 2000-2099; an impossible day gives an invalid date.
+QDate dateOfShortForm(QStringView text);
+
+struct Pupil
 {
-    QString name;
+    QString name;                // the file's name; bytes that are not UTF-8 appear as \xFF
+    QString place;               // which data directory, when several are read
     bool readable = false;       // false: the file could not be read at all
     std::optional<qint32> level; // empty: the level line is missing or junk
-    qsizetype series = 0;
-    QString lastDate; // of the last series; empty without series
-    qint32 bestPoints = 0;
-    qint32 lastPoints = 0;
+    QList<Series> series;        // oldest first
+    QString note;                // why a "?" is shown; empty when all was read
+
+    qint32 bestPoints() const;
+    // Series recorded in the seven days up to today, today included.
+    qsizetype seriesInWeek(const QDate &today) const;
 };
 
 // What a pupil's file says, from its lines.
-PupilSummary summarise(const QString &name, const players::Lines &lines);
+Pupil summarise(const QString &name, const players::Lines &lines);
 
-// The six columns of a pupil's row as shown: pupil, level, series, last
-// date, best points, last points. "?" stands for what could not be read;
-// the last three are empty for a pupil without series.
-QStringList cells(const PupilSummary &pupil);
-
-struct ClassOverview
+struct ClassReport
 {
-    QList<PupilSummary> pupils; // in the order of the program's pupil list
-    QStringList notes;          // one sentence for each file not fully read
+    QList<Pupil> pupils; // in French order of names, then in the order of places
+    bool severalPlaces = false;
+    QStringList notes; // data directories that could not be read
 };
 
-// Every entry of the data directory that is not a directory, read-only.
-ClassOverview readClass(const QString &dataDir);
+// The short names that tell data directories apart: what is left of their
+// paths once the parts they all share at the start and at the end are gone
+// (/home/lea/Apps_Tivrel/Eleves/ZEKO1 and /home/tom/... give "lea", "tom").
+QStringList placeLabels(const QStringList &dataDirs);
 
-// The overview as aligned text columns under a heading.
-QString table(const QList<PupilSummary> &pupils);
+// Every pupil's file in the data directories, read-only. A directory named
+// twice is read once; one that cannot be listed gives a note.
+ClassReport readClass(const QStringList &dataDirs);
 
-// The overview as CSV: a heading row, then one record per pupil; fields
-// quoted as RFC 4180 asks, records ended by CRLF.
-QString csv(const QList<PupilSummary> &pupils);
+// The pupils of that name, one per place.
+QList<Pupil> pupilsNamed(const ClassReport &report, const QString &name);
 
 } // namespace bilan

@@ -36,6 +36,7 @@ PANEL2 = (505, 494)
 
 # Components: (left, top, width, height) in their parent's client area.
 EDIT2 = (48, 150, 292, 35)          # in Entree
+COMBOBOX1 = (43, 317, 296, 21)      # in Entree: the player chooser
 BUTTON5 = (133, 202, 119, 30)       # in Entree: "Inscrire"
 BITBTN1 = (95, 405, 183, 149)       # in Entree: "Jouer"
 LISTBOX1 = (387, 15, 415, 608)      # in Entree
@@ -149,6 +150,22 @@ class Program:
     def read_pupil_file(self, name):
         with open(self.pupil_file(name), "rb") as f:
             return f.read()
+
+    def write_pupil_file(self, name, content):
+        """Put a file in the pupils' directory, as a teacher or a copy would."""
+        os.makedirs(self.data_dir, exist_ok=True)
+        with open(self.pupil_file(name), "wb") as f:
+            f.write(content)
+
+    def block_recording(self):
+        """A regular file where the lock directory goes: every recording fails."""
+        lock_dir = self.pupil_file(".verrous")
+        shutil.rmtree(lock_dir, ignore_errors=True)
+        with open(lock_dir, "wb"):
+            pass
+
+    def unblock_recording(self):
+        os.remove(self.pupil_file(".verrous"))
 
     def wait_for_file(self, what, name, predicate, timeout=10.0):
         deadline = time.monotonic() + timeout
@@ -366,6 +383,46 @@ class Program:
     def rest_pointer(self):
         """Put the pointer on the card table, away from every cover."""
         self.desk.move(*self.at(*NEUTRAL))
+
+    def message_box(self, what, timeout=10.0):
+        """Wait for a message box of the program: (window id, (x, y, width, height))."""
+        main_id = self.window[0]
+        deadline = time.monotonic() + timeout
+        while True:
+            boxes = [(wid, geo[:4]) for wid, geo in self.desk.windows("calcul-mental").items()
+                     if wid != main_id and not geo[4]]
+            if boxes:
+                return boxes[0]
+            if time.monotonic() > deadline:
+                self.desk.shot()  # the screenshot kept with the failure
+                raise Failure(f"after {timeout:.0f} s still waiting for {what}")
+            pause(0.1)
+
+    def answer_message_box(self, what, go_on=True, timeout=10.0):
+        """Wait for a message box, then press its default button ("OK", or
+        "Continuer" in the error report), or else the other one ("Quitter le
+        programme")."""
+        box, (bx, by, bw, bh) = self.message_box(what, timeout)
+        # The keys go to the window under the pointer: its text, away from the buttons.
+        self.desk.move(bx + bw // 2, by + bh // 4)
+        if go_on:
+            self.desk.key("Return")  # "Continuer" is the default button
+        else:
+            # The one other button of the box, reached from the default one.
+            self.desk.key("Tab")
+            self.desk.key("space")
+        deadline = time.monotonic() + 10
+        while box in self.desk.windows("calcul-mental"):
+            if time.monotonic() > deadline:
+                raise Failure("the error report stayed open after it was answered")
+            if self.proc.poll() is not None:
+                break
+            pause(0.1)
+
+    def choose_next_pupil(self):
+        """In the player chooser, the next pupil of the list (the first at start)."""
+        self.click(self.centre(COMBOBOX1, parent=ENTREE))
+        self.desk.key("Down")
 
     def register(self, name):
         self.desk.double_click(*self.centre(EDIT2, parent=ENTREE))

@@ -313,3 +313,96 @@ def closing_the_window(ctx):
     days.add(datetime.date.today())
     check(status == 0, f"the program ended with status {status}")
     expect_file(program, "Noël", 1, days, 1, 2)
+
+
+@scenario("a series whose recording failed is written later for its own pupil",
+          own_display=True)
+def unrecorded_series_keeps_its_pupil(ctx):
+    program = ctx.start_program()
+    desk = program.desk
+    register_and_play(program, "Léa")
+    days = {datetime.date.today()}
+    started = start_series(program)
+    program.score_a_point()
+    program.block_recording()
+    program.answer_message_box("the message of the series' end", timeout=SERIES_SECONDS + 30)
+    check(time.monotonic() - started >= SERIES_SECONDS - 0.5, "the series ended early")
+    program.answer_message_box("the error report of the failed recording", go_on=True)
+    desk.wait_for("the end panel", program.end_panel_shown)
+    program.click(program.centre(BITBTN3, parent=FINI))
+    desk.wait_for("the entry screen after \"Autre joueur\"", program.entry_screen_shown)
+    program.unblock_recording()
+    # Another pupil is chosen before the series is recorded.
+    program.register("Tom")
+    program.wait_for_file("Tom's file", "Tom", lambda content: content == pupil_file_content(1))
+    desk.wait_for("the enabled button \"Jouer\" for Tom", program.jouer_enabled)
+    program.choose_from_menu(FICHIER, FICHIER_ITEMS, "Quitter")
+    status = program.wait_exit("\"Quitter\" in the menu")
+    days.add(datetime.date.today())
+    check(status == 0, f"the program ended with status {status}")
+    tom = program.read_pupil_file("Tom")
+    check(tom == pupil_file_content(1), f"Léa's series went into Tom's file: {tom!r}")
+    expect_file(program, "Léa", 1, days, 1, 1)
+
+
+@scenario("a pupil whose file does not load is not played, and the file is kept")
+def unloadable_file_not_played(ctx):
+    program = ctx.start_program()
+    desk = program.desk
+    max_file = b"Ton niveau :\n3 \nTes r\xc3\xa9sultats :\n"
+    program.write_pupil_file("Max", max_file)
+    desk.wait_for("the entry screen", program.entry_screen_shown)
+    # Registering lists the pupils again, Max with them, and loads Léa.
+    program.register("Léa")
+    program.wait_for_file("Léa's file", "Léa", lambda content: content == pupil_file_content(1))
+    desk.wait_for("the enabled button \"Jouer\" for Léa", program.jouer_enabled)
+    program.choose_next_pupil()
+    program.answer_message_box("the error report of Max's level line", go_on=True)
+    shot, _ = desk.wait_for("the entry screen after the error report", program.entry_screen_shown)
+    check(program.list_lines(shot) == [], "the list shows lines of a file that did not load")
+    check(not program.jouer_enabled(shot), "\"Jouer\" looks enabled after a failed load")
+    program.click(program.centre(BITBTN1, parent=ENTREE))
+    stays(desk, "the entry screen after a click on \"Jouer\" for Max",
+          lambda s: program.entry_screen_shown(s) and not program.play_screen_ready(s), 1.5)
+    program.desk.ask_to_close(program.window[0])
+    status = program.wait_exit("the request to close the window")
+    check(status == 0, f"the program ended with status {status}")
+    kept = program.read_pupil_file("Max")
+    check(kept == max_file, f"Max's file was rewritten: {kept!r}")
+
+
+def close_with_failing_recording(ctx, name):
+    """A series with a point, then a request to close the window that cannot record it."""
+    program = ctx.start_program()
+    register_and_play(program, name)
+    start_series(program)
+    program.score_a_point()
+    program.block_recording()
+    program.desk.ask_to_close(program.window[0])
+    return program
+
+
+@scenario("closing the window when its recording fails: Continuer keeps it open")
+def closing_when_recording_fails_goes_on(ctx):
+    days = {datetime.date.today()}
+    program = close_with_failing_recording(ctx, "Zoé")
+    program.answer_message_box("the error report of the failed recording", go_on=True)
+    stays(program.desk, "the window after \"Continuer\"",
+          lambda s: program.proc.poll() is None and program.main_window() is not None, 1.5)
+    # Room is made; leaving again records the series.
+    program.unblock_recording()
+    program.desk.ask_to_close(program.window[0])
+    status = program.wait_exit("the second request to close the window")
+    days.add(datetime.date.today())
+    check(status == 0, f"the program ended with status {status}")
+    expect_file(program, "Zoé", 1, days, 1, 1)
+
+
+@scenario("closing the window when its recording fails: Quitter le programme ends it")
+def closing_when_recording_fails_quits(ctx):
+    program = close_with_failing_recording(ctx, "Hugo")
+    program.answer_message_box("the error report of the failed recording", go_on=False)
+    status = program.wait_exit("\"Quitter le programme\" in the error report")
+    check(status == 1, f"the program ended with status {status}, not 1")
+    kept = program.read_pupil_file("Hugo")
+    check(kept == pupil_file_content(1), f"the file changed: {kept!r}")

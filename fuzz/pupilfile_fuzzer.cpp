@@ -1,5 +1,6 @@
 // Reads any bytes as a pupil's file, records a series into it, and checks
-// that the rewrite keeps every line from the third on byte for byte.
+// that the rewrite keeps every line from the third on byte for byte, or,
+// when the level does not read, that the file is left as it was.
 #include "errors.h"
 #include "pupilfile.h"
 
@@ -106,13 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray result = players::resultLine(QDate(2012, 3, 5), niveau - 1, 12);
     try {
         players::recordResult(dataDir(), name, niveau, result);
+        check(level.has_value(), "a file whose level does not read is left alone");
     } catch (const AppError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        check(false, "recording");
+        if (level) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            check(false, "recording");
+        }
     }
     QFile file(path);
     check(file.open(QIODevice::ReadOnly), "read back");
     const QByteArray rewritten = file.readAll();
+    if (!level) {
+        check(rewritten == bytes, "a file whose level does not read is kept byte for byte");
+        return 0;
+    }
     const players::Lines after = players::splitLines(rewritten);
 
     players::Lines wanted{players::levelHeading, QByteArray::number(niveau)};

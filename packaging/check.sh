@@ -131,6 +131,9 @@ echo "lavender pixels: $lavender"
 [ -d "$home/Apps_Tivrel/Eleves/ZEKO1" ] || fail "the program made no data directory"
 HOME=$home /usr/bin/calcul-mental-bilan >"$work/bilan.txt" || fail "calcul-mental-bilan failed"
 head -n 1 "$work/bilan.txt"
+HOME=$home /usr/bin/calcul-mental-bilan --pdf "$work/bilan.pdf" ||
+    fail "calcul-mental-bilan --pdf failed"
+[ "$(head -c 5 "$work/bilan.pdf")" = "%PDF-" ] || fail "calcul-mental-bilan wrote no PDF"
 
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true

@@ -3,7 +3,6 @@
 #include "failure.h"
 #include "pupilfile.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -19,19 +18,25 @@
 namespace players {
 
 namespace {
-QString lockKey(const QString &name)
+// Sends every byte, retrying short writes: the retry yields the system's
+// reason (a full disk, a size limit).
+void writeAll(int fd, const QByteArray &bytes, const QString &path)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path,
+                 qt_error_string(written < 0 ? errno : ENOSPC));
+        done += written;
+    }
 }
 
 // Replaces the file through Qt's own safe save, which writes beside the
 // file's final target: for a pupil's file that is a link to another place.
-void saveThroughLink(const QString &path, const std::function<void(FileSink &)> &fill)
+void saveThroughLink(const QString &path, const QByteArray &bytes)
 {
-    QByteArray bytes;
-    FileSink memory(path, -1, &bytes);
-    fill(memory);
     QSaveFile file(path);
     // Unbuffered: a buffer flushed by commit() would lose a failing write
     // and put the truncated copy in place.
@@ -51,22 +56,25 @@ void saveThroughLink(const QString &path, const std::function<void(FileSink &)> 
 }
 } // namespace
 
-PupilLock::PupilLock(const QString &dataDir, const QString &name)
+DirectoryLock::DirectoryLock(const QString &dataDir)
 {
     const QString dir = dataDir + QString::fromUtf16(lockDirectory);
-    const QString key = lockKey(name);
-    temporary = dir + u'/' + key + QStringLiteral(".tmp");
-    const QString lockPath = dir + u'/' + key + QStringLiteral(".lock");
+    lockPath = dir + QStringLiteral("/dossier.lock");
+    temporary = dir + QStringLiteral("/enregistrement.tmp");
+    const QByteArray encoded = QFile::encodeName(lockPath);
     ::mkdir(QFile::encodeName(dir).constData(), 0777); // most times it is already there
-    // Read access is all a lock needs: a lock file made by another account
-    // of a shared class folder still serves.
-    fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Open for writing: over NFS an exclusive lock needs it. A lock file that
+    // this account may only read (made by another account of a shared
+    // folder) still locks on a local disk.
+    fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        fail(QStringLiteral("Impossible de verrouiller le fichier"), pupilPath(dataDir, name),
+        fail(QStringLiteral("Impossible de verrouiller le dossier"), dataDir,
              QStringLiteral("le verrou %1 ne peut pas \u00eatre cr\u00e9\u00e9")
                  .arg(quoted(lockPath)));
     // A recording holds the lock for milliseconds; the wait is for another
-    // copy of the program recording the same pupil.
+    // copy of the program recording in the same directory.
     const QDeadlineTimer deadline(10000);
     unsigned long pause = 1;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -77,7 +85,7 @@ PupilLock::PupilLock(const QString &dataDir, const QString &name)
             break;
         if (deadline.hasExpired()) {
             ::close(fd);
-            fail(QStringLiteral("Le fichier est occup\u00e9"), pupilPath(dataDir, name),
+            fail(QStringLiteral("Le dossier est occup\u00e9"), dataDir,
                  QStringLiteral("un autre enregistrement est en cours"));
         }
         QThread::msleep(pause);
@@ -85,53 +93,15 @@ PupilLock::PupilLock(const QString &dataDir, const QString &name)
     }
 }
 
-PupilLock::~PupilLock()
+DirectoryLock::~DirectoryLock()
 {
     ::close(fd); // releases the lock
 }
 
-void FileSink::write(QByteArrayView bytes)
-{
-    constexpr qsizetype gathered = 16 * 1024;
-    if (memory) {
-        memory->append(bytes);
-    } else if (pending.size() + bytes.size() <= gathered) {
-        pending.append(bytes);
-    } else {
-        flush();
-        if (bytes.size() < gathered)
-            pending.append(bytes);
-        else
-            send(bytes);
-    }
-}
-
-void FileSink::flush()
-{
-    send(pending);
-    pending.clear();
-}
-
-void FileSink::send(QByteArrayView bytes)
-{
-    // Short writes are retried: the retry yields the system's reason (a
-    // full disk, a size limit).
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path,
-                 qt_error_string(written < 0 ? errno : ENOSPC));
-        done += written;
-    }
-}
-
-void replaceFile(const PupilLock &lock, const QString &path,
-                 const std::function<void(FileSink &)> &fill)
+void replaceFile(const DirectoryLock &lock, const QString &path, const QByteArray &bytes)
 {
     if (QFileInfo(path).isSymLink()) {
-        saveThroughLink(path, fill);
+        saveThroughLink(path, bytes);
         return;
     }
     const QByteArray target = QFile::encodeName(path);
@@ -145,9 +115,7 @@ void replaceFile(const PupilLock &lock, const QString &path,
     if (::stat(target.constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
     try {
-        FileSink sink(path, fd, nullptr);
-        fill(sink);
-        sink.flush();
+        writeAll(fd, bytes, path);
         if (::fsync(fd) != 0)
             fail(QStringLiteral("Impossible d'enregistrer le fichier"), path,
                  qt_error_string(errno));
@@ -166,7 +134,7 @@ void replaceFile(const PupilLock &lock, const QString &path,
         ::unlink(temporary.constData());
         // The lock directory on another file system (a link made by hand).
         if (error == EXDEV) {
-            saveThroughLink(path, fill);
+            saveThroughLink(path, bytes);
             return;
         }
         fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, qt_error_string(error));

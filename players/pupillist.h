@@ -20,7 +20,18 @@ DirectoryListing listDataDirectory(const QString &dataDir);
 // beside their base letters.
 void sortNames(QStringList &names);
 
-enum class Refusal { None, Empty, Blank, Prompt, Slash, Exists, TooLong, Reserved };
+enum class Refusal {
+    None,
+    Empty,
+    Blank,
+    Prompt,
+    Slash,
+    Control, // a control character: a line end, a tab, a direction override
+    Exists,
+    LookAlike, // shown like an existing name: other Unicode form, blanks around
+    TooLong,
+    Reserved
+};
 
 inline constexpr char16_t registrationPrompt[] = u"Inscrire nouveau joueur ici.";
 

@@ -12,13 +12,14 @@ namespace {
 constexpr int seriesEach = 300;
 const QByteArray resultsHeading = players::resultsHeading;
 
-// Starts a recorder for series 1..seriesEach at a level that tells its lines apart.
+// Starts a recorder for series 1..seriesEach at a level that tells its lines
+// apart; it waits for a line on its input before the first series.
 std::unique_ptr<QProcess> startRecorder(const QString &dataDir, const QString &name, int level)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(QStringLiteral(RECORDER));
-    process->setArguments(
-        {dataDir, name, QString::number(level), QStringLiteral("1"), QString::number(seriesEach)});
+    process->setArguments({dataDir, name, QString::number(level), QStringLiteral("1"),
+                           QString::number(seriesEach), QStringLiteral("--gate")});
     process->start();
     return process;
 }
@@ -48,16 +49,20 @@ private slots:
 void TestConcurrent::twoProgramsRecordingLoseNoSeries_data()
 {
     QTest::addColumn<QByteArray>("before");
-    QTest::addRow("registered pupil with history")
-        << QByteArray("Ton niveau :\n3\n" + resultsHeading + "\n" + resultOf(1, 11) + "\n" +
-                      resultOf(2, 10) + "\n");
+    QTest::addColumn<bool>("alias"); // the second program records through a link to the file
+    const QByteArray history = "Ton niveau :\n3\n" + resultsHeading + "\n" + resultOf(1, 11) +
+                               "\n" + resultOf(2, 10) + "\n";
+    QTest::addRow("registered pupil with history") << history << false;
     // The first recording makes the file: both may find none.
-    QTest::addRow("no file yet") << QByteArray();
+    QTest::addRow("no file yet") << QByteArray() << false;
+    // Locked by the name typed, two names of one file kept about half the lines.
+    QTest::addRow("one file under two names") << history << true;
 }
 
 void TestConcurrent::twoProgramsRecordingLoseNoSeries()
 {
     QFETCH(QByteArray, before);
+    QFETCH(bool, alias);
     QTemporaryDir home;
     const QString dataDir = home.path() + QStringLiteral("/");
     const QString name = QStringLiteral("L\u00e9a");
@@ -67,8 +72,19 @@ void TestConcurrent::twoProgramsRecordingLoseNoSeries()
     if (!before.isEmpty())
         players::writeLines(dataDir, name, earlier);
 
+    const QString other = alias ? QStringLiteral("L\u00e9o") : name;
+    if (alias)
+        QVERIFY(QFile::link(name, dataDir + other));
+
     const auto first = startRecorder(dataDir, name, 1);
-    const auto second = startRecorder(dataDir, name, 2);
+    const auto second = startRecorder(dataDir, other, 2);
+    for (QProcess *p : {first.get(), second.get()})
+        QVERIFY2(p->waitForStarted(30000), qPrintable(p->errorString()));
+    // Both are running by now: let them go at once.
+    for (QProcess *p : {first.get(), second.get()}) {
+        p->write("\n");
+        QVERIFY(p->waitForBytesWritten(30000));
+    }
     for (QProcess *p : {first.get(), second.get()}) {
         QVERIFY2(p->waitForFinished(100000), qPrintable(p->errorString()));
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
@@ -93,6 +109,7 @@ void TestConcurrent::twoProgramsRecordingLoseNoSeries()
     QCOMPARE(next[2], seriesEach + 1);
     // The level is the one written with the last series.
     QCOMPARE(lines[1], QByteArray::number(level));
+    QVERIFY(QFileInfo(players::pupilPath(dataDir, other)).isSymLink() == alias);
     qInfo("%lld lines counted, the two programs took %d turns", qlonglong(lines.size()), turns);
 }
 

@@ -2,6 +2,7 @@
 // how a file is read and rewritten, and which names the pupil list accepts.
 #include "errors.h"
 #include "filesizelimit.h"
+#include "filestore.h"
 #include "home.h"
 #include "pupilfile.h"
 #include "pupillist.h"
@@ -14,7 +15,11 @@
 
 #include <csignal>
 #include <optional>
+#include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using players::Lines;
 
@@ -97,6 +102,12 @@ private slots:
     void writeFailingHalfWayKeepsOldFile();
     void dataDirectoryThroughRegularFileFails();
     void recordingKeepsLinkAndPermissions();
+    void lockIsOpenForWritingWhereAllowed_data();
+    void lockIsOpenForWritingWhereAllowed();
+    void readingRefusesWhatIsNoPupilFile_data();
+    void readingRefusesWhatIsNoPupilFile();
+    void recordingNeverRewritesFileThatDoesNotLoad_data();
+    void recordingNeverRewritesFileThatDoesNotLoad();
 
     void registrationRefusal_data();
     void registrationRefusal();
@@ -249,7 +260,7 @@ void TestPlayers::recordResultRewritesFile_data()
     const QByteArray odd = "Tes r\xe9sultats :\n\xff\xfe invalide \xc3\n\n" +
                            QByteArray(100000, 'z') + "\n\x01\t fin  \n";
     QTest::addRow("invalid UTF-8, empty and long lines")
-        << "niveau ?\nabc\n" + odd.chopped(1) << odd; // no final line feed either
+        << "niveau ?\n9\n" + odd.chopped(1) << odd; // no final line feed either
     QTest::addRow("10000 results") << "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n" + longHistory
                                    << "Tes r\xc3\xa9sultats :\n" + longHistory;
 }
@@ -325,7 +336,7 @@ void TestPlayers::writeFailingHalfWayKeepsOldFile()
              "Ton niveau :\n2\n" + old.mid(threeLines.indexOf("Tes")) + line + "\n");
 }
 
-// Reported as what it is, not as a file busy with another recording.
+// Reported as what it is, not as a directory busy with another recording.
 void TestPlayers::dataDirectoryThroughRegularFileFails()
 {
     QTemporaryDir dir;
@@ -337,7 +348,7 @@ void TestPlayers::dataDirectoryThroughRegularFileFails()
     const QString writing = failureOf([&] { players::writeLines(dataDir, "Tom", {"x"}); });
     for (const QString &error : {recording, writing}) {
         QVERIFY2(error.startsWith("Impossible"), qPrintable(error));
-        QVERIFY2(error.contains(dataDir + "Tom"), qPrintable(error));
+        QVERIFY2(error.contains(dataDir), qPrintable(error));
     }
     QCOMPARE(readAll(dir.filePath("plain")), "not a directory\n");
 }
@@ -366,6 +377,130 @@ void TestPlayers::recordingKeepsLinkAndPermissions()
     QCOMPARE(QFile::permissions(dataDir + "Zoe"), owner);
 }
 
+void TestPlayers::lockIsOpenForWritingWhereAllowed_data()
+{
+    QTest::addColumn<bool>("readOnly"); // the lock file is another account's
+    QTest::addColumn<int>("access");
+    QTest::addRow("lock file this account may write") << false << O_RDWR;
+    QTest::addRow("lock file this account may only read") << true << O_RDONLY;
+}
+
+// Over NFS an exclusive lock needs its file open for writing: opened for
+// reading only, every recording on a network home went without a lock.
+void TestPlayers::lockIsOpenForWritingWhereAllowed()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(int, access);
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + "/";
+    const QString lockPath = players::DirectoryLock(dataDir).path();
+    if (readOnly) {
+        QVERIFY(QFile::setPermissions(lockPath,
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const auto passable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ExeGroup | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(dir.path(), passable));
+        QVERIFY(QFile::setPermissions(QFileInfo(lockPath).path(), passable));
+    }
+    // The administrator may write any file: as root, act as nobody.
+    const bool asNobody = readOnly && ::geteuid() == 0;
+    if (asNobody)
+        ::setfsuid(65534);
+    std::optional<players::DirectoryLock> lock;
+    const QString error = failureOf([&] { lock.emplace(dataDir); });
+    if (asNobody)
+        ::setfsuid(0);
+    QCOMPARE(error, QString());
+
+    int flags = -1;
+    for (const QFileInfo &fd :
+         QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System)) {
+        if (fd.symLinkTarget() != QFileInfo(lockPath).canonicalFilePath())
+            continue;
+        QFile info("/proc/self/fdinfo/" + fd.fileName());
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : info.readAll().split('\n'))
+            if (line.startsWith("flags:"))
+                flags = line.mid(6).trimmed().toInt(nullptr, 8);
+    }
+    QCOMPARE(flags & O_ACCMODE, access);
+    // Held: another holder of the file is kept waiting.
+    const int other = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), -1);
+    ::close(other);
+}
+
+void TestPlayers::readingRefusesWhatIsNoPupilFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // empty: read in full
+    const QString notPlain = QStringLiteral("ce n'est pas un fichier ordinaire");
+    // Opening a pipe waited for a writer for good, and a device was read
+    // until memory ran out.
+    QTest::addRow("pipe") << "pipe" << notPlain;
+    QTest::addRow("link to an endless device") << "device" << notPlain;
+    QTest::addRow("directory") << "directory" << notPlain;
+    QTest::addRow("one byte over the limit") << "over" << QStringLiteral("trop grand");
+    QTest::addRow("at the limit") << "at" << QString();
+}
+
+void TestPlayers::readingRefusesWhatIsNoPupilFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("L\u00e9a"));
+    if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "device") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        // Sparse: its size costs no room on disk.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(players::maxPupilFileBytes + (kind == "over" ? 1 : 0)));
+    }
+
+    const QString message = failureOf([&] { players::readLines(path); });
+    if (error.isEmpty()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(players::readFile(path).size(), players::maxPupilFileBytes);
+        return;
+    }
+    QVERIFY2(message.contains(error), qPrintable(message));
+    QVERIFY2(message.contains(path), qPrintable(message));
+}
+
+void TestPlayers::recordingNeverRewritesFileThatDoesNotLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("level with a trailing blank") << QByteArray("Ton niveau :\n3 \n" + threeLines);
+    QTest::addRow("account list reached through a link")
+        << QByteArray("root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/bin/false\n"
+                      "lea:x:1000:1000::/home/lea:/bin/bash\n");
+    QTest::addRow("empty") << QByteArray();
+}
+
+// Such a file never loaded, so the pupil never played: whatever the file
+// is, rewriting it from its third line on would lose its first two.
+void TestPlayers::recordingNeverRewritesFileThatDoesNotLoad()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + "/";
+    writeAll(dataDir + "Max", bytes);
+
+    const QString error = failureOf(
+        [&] { players::recordResult(dataDir, "Max", 2, "5-3-12 -> Niveau 1 : 12 points."); });
+
+    QVERIFY2(error.startsWith("Impossible d'enregistrer"), qPrintable(error));
+    QVERIFY2(error.contains(dataDir + "Max"), qPrintable(error));
+    QCOMPARE(readAll(dataDir + "Max"), bytes);
+}
+
 void TestPlayers::registrationRefusal_data()
 {
     using players::Refusal;
@@ -385,7 +520,19 @@ void TestPlayers::registrationRefusal_data()
     QTest::addRow("dot") << "." << 0 << Refusal::Exists;
     QTest::addRow("null") << "null" << 0 << Refusal::Reserved;
     QTest::addRow("two spaces") << "  " << 0 << Refusal::None;
-    QTest::addRow("blanks around") << " L\u00e9a " << 0 << Refusal::None;
+    QTest::addRow("blanks around a new name") << " Ma\u00ebl " << 0 << Refusal::None;
+    // Names a reader of the list could not tell from a pupil's, or that
+    // break the list, the file shown and the class overview.
+    QTest::addRow("registered name, decomposed") << "Le\u0301a" << 0 << Refusal::LookAlike;
+    QTest::addRow("registered decomposed name, composed") << "Zo\u00e9" << 0 << Refusal::LookAlike;
+    QTest::addRow("registered name, blanks around") << " L\u00e9a " << 0 << Refusal::LookAlike;
+    QTest::addRow("registered name, no-break space after")
+        << "L\u00e9a\u00a0" << 0 << Refusal::LookAlike;
+    QTest::addRow("line feed") << "Tom\nL\u00e9a" << 0 << Refusal::Control;
+    QTest::addRow("tab") << "Tom\t" << 0 << Refusal::Control;
+    QTest::addRow("escape") << "\x1b[2JTom" << 0 << Refusal::Control;
+    QTest::addRow("right-to-left override") << "\u202eTom" << 0 << Refusal::Control;
+    QTest::addRow("right-to-left isolate") << "Tom\u2067" << 0 << Refusal::Control;
     QTest::addRow("path of 255 bytes") << "x" << 255 << Refusal::None;
     QTest::addRow("path of 256 bytes") << "x" << 256 << Refusal::TooLong;
     // Counted in bytes, not characters: "\u00e9" takes two.
@@ -400,6 +547,7 @@ void TestPlayers::registrationRefusal()
     QTemporaryDir dir;
     const QString dataDir = dir.path() + "/";
     writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines);
+    writeAll(dataDir + QStringLiteral("Zoe\u0301"), threeLines);
     QVERIFY(QDir(dataDir).mkdir("classe"));
     QVERIFY(QFile::link(dataDir + "nowhere", dataDir + "perdu"));
 

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,10 +72,39 @@ void addClassDirectory(const WindowFixture &fixture)
     fixture.writeFile("classe/Tom", threeLines);
 }
 
+// Puts a regular file where the lock directory goes, so that every
+// recording fails until unblockRecording(). Both say whether they could.
+bool blockRecording(const WindowFixture &fixture)
+{
+    if (!QDir(fixture.dataDir() + ".verrous").removeRecursively())
+        return false;
+    fixture.writeFile(".verrous", "");
+    return true;
+}
+
+bool unblockRecording(const WindowFixture &fixture)
+{
+    return QFile::remove(fixture.pupilPath(".verrous"));
+}
+
 // Chooses a pupil as typing a name into the chooser would.
 void choose(WindowFixture &fixture, const QString &name)
 {
     fixture.form().components().ComboBox1->setEditText(name);
+}
+
+// "Jouer", "Commencer", then the points of a series, as answering would give.
+void startSeries(WindowFixture &fixture, int points)
+{
+    fixture.form().components().BitBtn1->click();
+    fixture.form().CommencerClick();
+    fixture.state().lespoints = points;
+}
+
+void endSeries(WindowFixture &fixture)
+{
+    for (int tick = 0; tick < 100; ++tick)
+        fixture.form().Timer2Timer();
 }
 
 } // namespace
@@ -96,7 +126,12 @@ private slots:
     void recordingRefusals_data();
     void recordingRefusals();
     void recordingFailureKeepsOldFile();
-    void recordingAfterFailedLoadKeepsHistory();
+    void failedRecordingIsWrittenForItsPupilNotTheNextOne();
+    void changingPlayerAfterFailedRecordingRaisesLevelOnce();
+    void failedLoadIsNeitherPlayedNorRewritten_data();
+    void failedLoadIsNeitherPlayedNorRewritten();
+    void closingWhenRecordingFailsKeepsWindowUnlessQuit_data();
+    void closingWhenRecordingFailsKeepsWindowUnlessQuit();
 
     void startOnFreshHomeCreatesDataDirectory();
     void registeringListsAndLoadsPupil();
@@ -375,33 +410,155 @@ void TestRecords::recordingFailureKeepsOldFile()
     QCOMPARE(fixture.dialogs.errors.size(), 1);
 }
 
-// After a pupil's file fails to load, the list on screen is empty or shows
-// someone else; recording must still keep every earlier result of that file.
-void TestRecords::recordingAfterFailedLoadKeepsHistory()
+// Léa's series could not be recorded; Tom is chosen before it is. The
+// series went into Tom's file, at Tom's level.
+void TestRecords::failedRecordingIsWrittenForItsPupilNotTheNextOne()
 {
+    WindowFixture fixture;
+    auto &g = fixture.state();
+    const QByteArray tom = "Ton niveau :\n5\nTes r\xc3\xa9sultats :\n";
+    fixture.writeFile(lea, "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n");
+    fixture.writeFile("Tom", tom);
+    choose(fixture, lea);
+    startSeries(fixture, 3);
+    QVERIFY(blockRecording(fixture));
+    endSeries(fixture);
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+
+    fixture.form().BitBtn3Click(); // "Autre joueur"
+    choose(fixture, "Tom");
+    QCOMPARE(g.niveau, 5);
+    QVERIFY(unblockRecording(fixture));
+    fixture.form().MenuItem4Click(); // "Quitter"
+
+    QCOMPARE(fixture.readFile("Tom"), tom);
+    QCOMPARE(fixture.readFile(lea),
+             "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n5-3-12 -> Niveau 2 : 3 points.\n");
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+    QCOMPARE(fixture.terminatedWith, 0);
+}
+
+// The series' end raised the level, then its recording failed: leaving
+// by "Changer de joueur" raised it again and named the raised level.
+void TestRecords::changingPlayerAfterFailedRecordingRaisesLevelOnce()
+{
+    WindowFixture fixture;
+    fixture.writeFile(lea, threeLines);
+    choose(fixture, lea);
+    startSeries(fixture, 12);
+    QVERIFY(blockRecording(fixture));
+    endSeries(fixture);
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+    QCOMPARE(fixture.state().niveau, 2);
+
+    QVERIFY(unblockRecording(fixture));
+    fixture.form().MenuItem6Click(); // "Changer de joueur"
+
+    QCOMPARE(fixture.readFile(lea),
+             "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n5-3-12 -> Niveau 1 : 12 points.\n");
+    QCOMPARE(fixture.state().niveau, 2);
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+}
+
+void TestRecords::failedLoadIsNeitherPlayedNorRewritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // null: a pipe
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("level with a trailing blank")
+        << QByteArray("Ton niveau :\n3 \nTes r\xc3\xa9sultats :\n") << false
+        << "\"3 \" is an invalid integer";
+    QTest::addRow("account list reached through a link")
+        << QByteArray("root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/bin/false\n")
+        << true << "\"daemon:x:1:1::/usr/sbin:/bin/false\" is an invalid integer";
+    QTest::addRow("pipe") << QByteArray() << false << "ce n'est pas un fichier ordinaire";
+}
+
+// After a failed load, "Jouer" and "Niveau pr\u00e9c\u00e9dent" played a series
+// for that pupil at the last pupil's level, and its recording rewrote the
+// file that did not load, whatever it was.
+void TestRecords::failedLoadIsNeitherPlayedNorRewritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, error);
     WindowFixture fixture;
     auto &ui = fixture.form().components();
     auto &g = fixture.state();
-    const QByteArray anna =
-        "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n1-1-10 -> Niveau 3 : 8 points.\n";
-    const QByteArray brunoHistory = "Tes r\xc3\xa9sultats :\n1-1-10 -> Niveau 2 : 4 points.\n";
-    fixture.writeFile("Anna", anna);
-    fixture.writeFile("Bruno", "Ton niveau :\nabc\n" + brunoHistory);
-    choose(fixture, "Anna");
-    choose(fixture, "Bruno");
-    QCOMPARE(fixture.dialogs.errors.size(), 1);
-    QCOMPARE(ui.ListBox1->count(), 0);
-    QVERIFY(ui.BitBtn1->isEnabled());
+    fixture.writeFile(lea, "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n");
+    const QString target = throughLink ? fixture.home.filePath("passwd") : fixture.pupilPath("Max");
+    if (bytes.isNull()) {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    } else {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    if (throughLink)
+        QVERIFY(QFile::link(target, fixture.pupilPath("Max")));
+    choose(fixture, lea);
 
+    choose(fixture, "Max");
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+    QVERIFY2(fixture.dialogs.errors.first().contains(error),
+             qPrintable(fixture.dialogs.errors.first()));
+    QVERIFY(!ui.BitBtn1->isEnabled());
+    fixture.form().BitBtn1Click();
+    fixture.form().MenuItem5Click(); // "Niveau pr\u00e9c\u00e9dent", which sets up a series
+    QVERIFY(!ui.Entree->isHidden());
+    // No way out writes a series for that pupil.
+    g.lespoints = 4;
+    g.enregistre = 0;
+    fixture.form().FormClose();
+    if (!bytes.isNull()) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+    QVERIFY(QFileInfo(fixture.pupilPath("Max")).isSymLink() == throughLink);
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+
+    // A pupil whose file loads in full plays again.
+    choose(fixture, lea);
     ui.BitBtn1->click();
     QVERIFY(ui.Entree->isHidden());
-    g.lespoints = 6;
-    fixture.form().FormClose();
+}
 
-    QCOMPARE(fixture.readFile("Bruno"),
-             "Ton niveau :\n3\n" + brunoHistory + "5-3-12 -> Niveau 3 : 6 points.\n");
-    QCOMPARE(fixture.readFile("Anna"), anna);
+void TestRecords::closingWhenRecordingFailsKeepsWindowUnlessQuit_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::addRow("Continuer") << true;
+    QTest::addRow("Quitter le programme") << false;
+}
+
+// On a full disk the error report's "Continuer" closed the window all the
+// same, and the series was lost.
+void TestRecords::closingWhenRecordingFailsKeepsWindowUnlessQuit()
+{
+    QFETCH(bool, goOn);
+    WindowFixture fixture;
+    fixture.form().show();
+    fixture.writeFile(lea, threeLines);
+    choose(fixture, lea);
+    startSeries(fixture, 4);
+    fixture.dialogs.goOnAfterError = goOn;
+    QVERIFY(blockRecording(fixture));
+
+    const bool closed = fixture.form().close();
+
     QCOMPARE(fixture.dialogs.errors.size(), 1);
+    QCOMPARE(fixture.readFile(lea), threeLines);
+    if (!goOn) {
+        QCOMPARE(fixture.terminatedWith, 1);
+        return;
+    }
+    QVERIFY(!closed);
+    QVERIFY(fixture.form().isVisible());
+    QCOMPARE(fixture.terminatedWith, -1);
+    // Once room is made, leaving again records the series and closes.
+    QVERIFY(unblockRecording(fixture));
+    QVERIFY(fixture.form().close());
+    QCOMPARE(fixture.readFile(lea), threeLines + "5-3-12 -> Niveau 1 : 4 points.\n");
 }
 
 void TestRecords::startOnFreshHomeCreatesDataDirectory()
@@ -468,6 +625,10 @@ void TestRecords::registrationRefusals_data()
     QTest::addRow("subdirectory") << "classe" << 0;
     QTest::addRow("null") << "null" << 0;
     QTest::addRow("path of 256 bytes") << "x" << 256;
+    QTest::addRow("registered name, decomposed") << "Le\u0301a" << 0;
+    QTest::addRow("registered name, blank after") << "L\u00e9a " << 0;
+    QTest::addRow("line feed") << "Tom\nx" << 0;
+    QTest::addRow("right-to-left override") << "\u202eTom" << 0;
 }
 
 void TestRecords::registrationRefusals()

@@ -107,9 +107,9 @@ private slots:
 
     void oddNamesAndFilesKeepEveryResult_data();
     void oddNamesAndFilesKeepEveryResult();
-    void composedAndDecomposedNamesAreTwoPupils();
+    void decomposedFormOfRegisteredNameIsRefused();
     void longestNameRegistersAndOneByteMoreIsRefused();
-    void junkLevelLineKeepsHistoryWhenPlayedAnyway();
+    void junkLevelLineIsNeverPlayedNorRewritten();
     void pupilNamedLikeTheLockDirectoryBlocksNoRecording();
     void tenThousandSeriesStillLoadAndRecord();
 };
@@ -395,7 +395,9 @@ void TestReliability::oddNamesAndFilesKeepEveryResult()
     QCOMPARE(f.dialogs.errors, QStringList());
 }
 
-void TestReliability::composedAndDecomposedNamesAreTwoPupils()
+// Both were accepted, and the list showed two pupils a reader could not
+// tell apart.
+void TestReliability::decomposedFormOfRegisteredNameIsRefused()
 {
     const QString composed = QStringLiteral("L\u00e9a");
     const QString decomposed = QStringLiteral("Le\u0301a");
@@ -405,14 +407,11 @@ void TestReliability::composedAndDecomposedNamesAreTwoPupils()
     playSeries(f, 3);
     click(f, "BitBtn3"); // "Autre joueur"
     registerPupil(f, decomposed);
-    QCOMPARE(f.state().joueur, decomposed);
-    playSeries(f, 1);
 
+    QCOMPARE(widget<TPanel>(f, "Entree")->caption(), QStringLiteral("Qui joue ?"));
+    QCOMPARE(f.state().joueur, composed);
+    QCOMPARE(entries(f.dataDir()), QStringList{composed});
     QCOMPARE(f.readFile(composed), freshFile + resultOf(f, 1, 3) + "\n");
-    QCOMPARE(f.readFile(decomposed), freshFile + resultOf(f, 1, 1) + "\n");
-    f.restart();
-    QVERIFY(choose(f, composed));
-    QVERIFY(choose(f, decomposed));
     QCOMPARE(f.dialogs.errors, QStringList());
 }
 
@@ -440,7 +439,7 @@ void TestReliability::longestNameRegistersAndOneByteMoreIsRefused()
     QCOMPARE(f.dialogs.errors, QStringList());
 }
 
-void TestReliability::junkLevelLineKeepsHistoryWhenPlayedAnyway()
+void TestReliability::junkLevelLineIsNeverPlayedNorRewritten()
 {
     const QString zoe = QStringLiteral("Zo\u00e9");
     const QByteArray r1 = players::resultLine(QDate(2011, 9, 1), 1, 12);
@@ -449,15 +448,15 @@ void TestReliability::junkLevelLineKeepsHistoryWhenPlayedAnyway()
     f.writeFile(zoe, junk);
     loadPupil(f, lea, freshFile);
 
-    // Loading the junk level is reported; "Jouer" is still on from the last pupil.
     QVERIFY(choose(f, zoe));
     QCOMPARE(f.dialogs.errors.size(), 1);
     QCOMPARE(widget<QListWidget>(f, "ListBox1")->count(), 0);
-    QCOMPARE(f.readFile(zoe), junk);
 
-    playSeries(f, 2);
-    QCOMPARE(f.readFile(zoe),
-             "Ton niveau :\n1\n" + resultsHeading + "\n" + r1 + "\n" + resultOf(f, 1, 2) + "\n");
+    // "Jouer" does nothing, so no series is played or recorded.
+    click(f, "BitBtn1");
+    QVERIFY(!widget(f, "Entree")->isHidden());
+    widget<QAction>(f, "MenuItem6")->trigger();
+    QCOMPARE(f.readFile(zoe), junk);
     QCOMPARE(f.readFile(lea), freshFile);
     QCOMPARE(f.dialogs.errors.size(), 1);
 }

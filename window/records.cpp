@@ -2,14 +2,12 @@
 // loading a pupil and recording a series.
 #include "tform1.h"
 
-#include "listedfile.h"
 #include "pupilfile.h"
 #include "pupillist.h"
 #include "widgets.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 
 namespace {
@@ -26,14 +24,21 @@ void TForm1::enregistrer(const QString &name, const QByteArray &line)
 {
     const QString dir = dataDirectory();
     // A name that designates a directory ("", ".", "..", a subdirectory)
-    // has no file to record into.
+    // has no file to record into, and a pupil whose file did not load has
+    // not played.
     const bool directory =
         !players::isFileName(name) || QFileInfo(players::pupilPath(dir, name)).isDir();
-    if (g.lespoints != 0 && g.joueur != u"null" && g.enregistre != 1 && !name.contains(u'/') &&
-        !directory) {
+    // The series is taken as it stands at its first recording. When that
+    // fails, it keeps its pupil, level and result line for the next try,
+    // whoever is chosen and whatever level is held by then.
+    if (!unrecorded && g.lespoints != 0 && g.joueur != u"null" && g.enregistre != 1 &&
+        !name.contains(u'/') && !directory && !loadFailed)
+        unrecorded = players::PendingSeries{name, g.niveau, line};
+    if (unrecorded) {
         // The earlier lines come from the file itself, not from the list on
-        // screen, which may be empty or another pupil's after a failed load.
-        players::recordResult(dir, name, g.niveau, line);
+        // screen, which may show another pupil by now.
+        players::recordResult(dir, unrecorded->joueur, unrecorded->niveau, unrecorded->line);
+        unrecorded.reset();
         // Marked before the reload, so that a failing reload cannot lead to
         // the same series being written twice.
         g.enregistre = 1;
@@ -44,22 +49,27 @@ void TForm1::enregistrer(const QString &name, const QByteArray &line)
 
 void TForm1::chargeinfos()
 {
-    // The list is emptied unless the pupil's file loads in full; a list
-    // that already shows most of the file (the pupil just recorded a
-    // series) is brought up to date rather than filled again.
-    auto emptied = qScopeGuard([&] { ui.ListBox1->clear(); });
+    ui.ListBox1->clear();
     g.joueur = ui.ComboBox1->currentText();
+    loadFailed = false;
     const QString dir = dataDirectory();
     if (!players::pupilFileExists(dir, g.joueur)) {
         ui.Entree->setCaption(QString());
         return;
     }
-    const players::LineViews &lines = listedFile->read(players::pupilPath(dir, g.joueur));
-    g.ligne = lines.value(0).toByteArray();
-    g.ligne = lines.value(1).toByteArray();
+    // Until the whole file is read, this pupil cannot be played.
+    loadFailed = true;
+    ui.BitBtn1->setEnabled(false);
+    const players::Lines lines = players::readLines(players::pupilPath(dir, g.joueur));
+    g.ligne = lines.value(0);
+    g.ligne = lines.value(1);
     g.niveau = players::levelOf(lines);
-    emptied.dismiss();
-    listedFile->show();
+    loadFailed = false;
+    QStringList items;
+    items.reserve(lines.size());
+    for (const QByteArray &line : lines)
+        items.append(QString::fromUtf8(line));
+    ui.ListBox1->addItems(items);
     ui.BitBtn1->setEnabled(true);
     setWindowTitle(QStringLiteral(" Calcul mental additions de base. Tu es ") + g.joueur +
                    QStringLiteral(" et tu joues au niveau ") + QString::number(g.niveau) +

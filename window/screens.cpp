@@ -21,6 +21,12 @@ void TForm1::leniveau()
 
 void TForm1::jouer()
 {
+    // A pupil whose file did not load in full is not played: the series
+    // would be played at another pupil's level.
+    if (loadFailed)
+        return;
+    // A new series: one owed from before is given up, as its points are.
+    unrecorded.reset();
     Timer2->stop();
     leniveau();
     ui.Commencer->show();
@@ -130,10 +136,10 @@ void TForm1::MenuItem6Click(QObject *)
         Timer3->stop();
         ui.Edit1->setEnabled(false);
         ui.BitBtn5->setEnabled(false);
-        // A series already recorded was judged when it ended: its points do
-        // not raise the level a second time.
+        // A series already judged, recorded or owed since its recording
+        // failed, does not raise the level a second time.
         QByteArray line;
-        if (earnsLevelUp(g.lespoints) && g.enregistre == 0) {
+        if (earnsLevelUp(g.lespoints) && g.enregistre == 0 && !unrecorded) {
             ++g.niveau;
             line = todaysResultLine(g.niveau - 1);
         } else {

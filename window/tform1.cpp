@@ -1,7 +1,6 @@
 #include "tform1.h"
 
 #include "home.h"
-#include "listedfile.h"
 #include "pupilfile.h"
 #include "widgets.h"
 
@@ -32,7 +31,6 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     // The scroll bar paints all of its area: said so, a change of its range
     // repaints it alone rather than every widget beneath.
     ui.ListBox1->verticalScrollBar()->setAutoFillBackground(true);
-    listedFile = new ListedFile(ui.ListBox1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -188,5 +186,12 @@ void TForm1::FormClose(QObject *)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose(this);
-    event->accept();
+    // A series that could not be recorded keeps the window open when the
+    // user goes on from the error report: once the cause is mended (room
+    // made on the disk), leaving again records it. "Quitter le programme"
+    // has ended the program all the same.
+    if (unrecorded)
+        event->ignore();
+    else
+        event->accept();
 }

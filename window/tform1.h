@@ -1,13 +1,15 @@
 #pragma once
 
 #include "gamestate.h"
+#include "pupilfile.h"
 #include "services.h"
 #include "ui_tform1.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
-class ListedFile;
+#include <optional>
+
 class TImage;
 
 // The one window of the program. Its public methods are the event handlers
@@ -117,7 +119,11 @@ private:
     Ui::TForm1 ui;
     QImage gaugeBitmap;
     qint64 timer1Periods = 0;
-    ListedFile *listedFile = nullptr; // shows the pupil's file in ListBox1
+    // Whether the last load found the pupil's file but could not read it in
+    // full: that pupil is neither played nor recorded.
+    bool loadFailed = false;
+    // A series whose recording failed, owed to its pupil's file.
+    std::optional<players::PendingSeries> unrecorded;
 };
 
 #include "errors.h"
