@@ -7,8 +7,8 @@
 #include "bare.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 
@@ -22,21 +22,29 @@ QPixmap filled(const QColor &colour)
     return pixmap;
 }
 
-class Picture : public QLabel
+// Paints one of two pictures, the second while the pointer is over it.
+class Picture : public QWidget
 {
 public:
     explicit Picture(QWidget *parent)
-        : QLabel(parent), closed(filled(QColor(226, 255, 0))), open(filled(QColor(255, 252, 252)))
+        : QWidget(parent), closed(filled(QColor(226, 255, 0))), open(filled(QColor(255, 252, 252)))
     {
-        setPixmap(closed);
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
-    void enterEvent(QEnterEvent *) override { setPixmap(open); }
-    void leaveEvent(QEvent *) override { setPixmap(closed); }
+    void enterEvent(QEnterEvent *) override { display(open); }
+    void leaveEvent(QEvent *) override { display(closed); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawPixmap(0, 0, *shown); }
 
 private:
+    void display(const QPixmap &picture)
+    {
+        shown = &picture;
+        update();
+    }
     QPixmap closed, open;
+    const QPixmap *shown = &closed;
 };
 
 void printPlace(const char *name, const QWidget *w)

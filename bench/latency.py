@@ -24,6 +24,7 @@ series after series ("Continuer" at each end), and the time from the click
 on the start picture to the end box is kept for every series.
 
 Usage: latency.py --program P --floor F --out OUT.json [--samples N] [--copies K]
+                  [--evidence FOLDER]
 """
 
 import argparse
@@ -37,13 +38,15 @@ import time
 
 from xbench import (Failure, Screen, layout, locate, near, open_play_screen, raise_priority,
                     run_harness, say, wait_until)
-from xharness import DamageWatcher, MapWatcher, stop_process
+from xharness import HEIGHT, WIDTH, DamageWatcher, MapWatcher, save_png, stop_process
 
 SERIES = 100.0
 # No answer is started this close to the end of a series.
 SERIES_MARGIN = 5.0
 # The pause after an answer, a little less than its 7 ticks.
 PAUSE = {"right": 0.65, "wrong": 2.75}
+# Where the screen is kept when an expected drawing does not come.
+EVIDENCE = {"folder": None}
 
 
 # Pixels of a colour, found in C rather than one by one: a rectangle's raw
@@ -124,8 +127,13 @@ def latency(screen, watcher, send, rects, done, timeout=3.0):
     while True:
         left = deadline - time.monotonic()
         if left <= 0:
+            kept = ""
+            if EVIDENCE["folder"]:
+                path = os.path.join(EVIDENCE["folder"], "latency-failure.png")
+                save_png(path, WIDTH, HEIGHT, connection.screenshot())
+                kept = f" (screen kept in {path})"
             raise Failure(f"on {screen.display}, nothing expected was drawn in {rects} "
-                          f"within {timeout:.0f} s of the input")
+                          f"within {timeout:.0f} s of the input{kept}")
         watcher.wait(left)
         drawn = [t for t, area in watcher.drain() if any(overlaps(area, r) for r in rects)]
         if drawn:
@@ -217,7 +225,8 @@ class Player:
         self.maps = MapWatcher(self.screen.display)
         self.ready_at = 0.0
         self.ending = False
-        self.clock = []
+        self.clock = []    # seconds from the click on the start picture to the end box
+        self.series = 0    # series ended
         self.begin_series()
 
     def try_locate(self):
@@ -259,15 +268,18 @@ class Player:
         self.screen.connection.move(*self.neutral)
         wait_until("the first problem of a series", self.problem_waiting, timeout=5, interval=0.01)
 
-    def end_series(self):
-        """Once the end box is up: close it, "Continuer", and the next series."""
-        maps = self.maps.drain()
-        if not maps:
-            if time.monotonic() - self.started > SERIES + 30:
+    def box_shown(self):
+        """Whether the end box of the series is up; the first time, its time is kept."""
+        if len(self.clock) == self.series:
+            maps = self.maps.drain()
+            if maps:
+                self.clock.append(maps[0][0] - self.started)
+            elif time.monotonic() - self.started > SERIES + 30:
                 raise Failure(f"no end box on {self.screen.display} 130 s into a series")
-            self.ready_at = time.monotonic() + 0.05
-            return
-        self.clock.append(maps[0][0] - self.started)
+        return len(self.clock) > self.series
+
+    def next_series(self):
+        """Close the end box, "Continuer", and the next series."""
         connection = self.screen.connection
         time.sleep(0.3)
         connection.key("Return")
@@ -278,7 +290,15 @@ class Player:
         wait_until("the start picture after Continuer",
                    lambda: not near(w.colour(connection, 20, 40, layout.FINI), layout.END_GREEN))
         time.sleep(0.3)
+        self.series += 1
         self.begin_series()
+
+    def end_series(self):
+        """Once the end box is up: the next series."""
+        if not self.box_shown():
+            self.ready_at = time.monotonic() + 0.01
+            return
+        self.next_series()
         self.ending = False
         self.ready_at = time.monotonic()
 
@@ -328,10 +348,10 @@ class Player:
         before = self.grab(self.gauge).bits(BLACK)
 
         def verdict(regions):
-            after = regions[2].bits(BLACK)
-            changed = (before ^ after).bit_count()
-            return (all(self.cover(r) == "open" for r in regions[:2])
-                    and changed > 0.25 * max(before.bit_count(), after.bit_count(), 1))
+            # The same number drawn again gives the same black pixels; "15" and
+            # "16" differ by a few dozen.
+            changed = (before ^ regions[2].bits(BLACK)).bit_count()
+            return all(self.cover(r) == "open" for r in regions[:2]) and changed > 10
 
         seconds, regions = latency(self.screen, self.watcher,
                                    lambda: self.screen.connection.key("Return", sync=False),
@@ -385,7 +405,9 @@ def measure(program, floor_program, copies, wanted):
                 player = min(ready, key=lambda p: p.ready_at)
                 kind = "right" if len(samples["right"]) <= len(samples["wrong"]) else "wrong"
                 player.step(samples, kind)
-            elif min(len(v) for v in floor.samples.values()) < 2 * wanted:
+            elif (min(len(v) for v in floor.samples.values())
+                  <= max(len(v) for v in samples.values())):
+                # The floor keeps pace with the program, in the gaps between its samples.
                 floor.step()
             else:
                 time.sleep(max(0.0, min(p.ready_at for p in players) - now))
@@ -410,7 +432,9 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--samples", type=int, default=200)
     parser.add_argument("--copies", type=int, default=3)
+    parser.add_argument("--evidence", help="where to keep the screen when a drawing does not come")
     args = parser.parse_args()
+    EVIDENCE["folder"] = args.evidence
     results = measure(args.program, args.floor, args.copies, args.samples)
     for group in ("program", "floor"):
         for row, values in results[group].items():

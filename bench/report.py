@@ -102,11 +102,6 @@ def latency_rows(t, lat):
               f"{f50:.2f} / {f99:.1f} ms", f"{p50 / f50:.2f}x",
               f"p50 <= {LATENCY_RATIO}x, p99 < {LATENCY_P99_MS:.0f} ms",
               p50 <= LATENCY_RATIO * f50 and p99 < LATENCY_P99_MS)
-    clock = lat["clock"]
-    if clock:
-        late = [(c - 100) * 1000 for c in clock]
-        t.add(f"series clock while answering, {len(clock)} series", f"{statistics.median(late):+.1f} ms",
-              "", f"max {max(late, key=abs):+.1f} ms", "(for scale)", None)
 
 
 def window_rows(t, w):

@@ -26,6 +26,6 @@ echo "Desktop figures under Xvfb (the series clock takes 100 s)..." >&2
 
 echo "Input-to-screen latency under Xvfb..." >&2
 "$PYTHON" bench/latency.py --program "$BUILD/app/calcul-mental" --floor "$BUILD/bench/bare_latency" \
-    --out "$OUT/latency.json" $([ "${1:-}" = --quick ] && echo --samples 30)
+    --out "$OUT/latency.json" --evidence "$BUILD/bench" $([ "${1:-}" = --quick ] && echo --samples 30)
 
 "$PYTHON" bench/report.py "$OUT/window.json" "$OUT/desktop.json" "$OUT/latency.json"
