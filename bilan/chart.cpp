@@ -103,7 +103,7 @@ void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxB
         scaleLabel(sheet, lv, y, QString::number(level));
     }
     if (!small)
-        scaleLabel(sheet, lv, lv.top() + lv.height() * 0.12, QStringLiteral("niveau"), levelColour);
+        scaleLabel(sheet, lv, lv.top() + lv.height() * 0.44, QStringLiteral("niveau"), levelColour);
 
     // Points: the baseline and the line of ten points.
     const QRectF &pt = frames.points;

@@ -161,7 +161,7 @@ int main(int argc, char *argv[])
                        .arg(QDir::cleanPath(own));
             return 1;
         }
-        dataDirs.append(own);
+        dataDirs.append(QDir::cleanPath(own) + u'/');
     }
     if (options.output == Options::Output::Pdf && insideDataDirectory(options.pdfPath, dataDirs)) {
         err << command

@@ -24,20 +24,14 @@ QString noteAbout(const QString &name, const QString &what)
     return escaped(QStringLiteral("\u00ab %1 \u00bb : %2").arg(name, what));
 }
 
+// Pipes, devices and files past the size of any pupil's history are
+// refused by the reader, with the reason in the note.
 Pupil readPupil(const QString &dataDir, const QString &name)
 {
-    const QString path = players::pupilPath(dataDir, name);
-    const QFileInfo info(path);
     Pupil pupil;
     pupil.name = name;
-    // Opening a pipe would wait for a writer, and a device may never end:
-    // only plain files are read.
-    if (info.exists() && !info.isFile()) {
-        pupil.note = noteAbout(name, QStringLiteral("ce n'est pas un fichier ordinaire"));
-        return pupil;
-    }
     try {
-        pupil = summarise(name, players::readLines(path));
+        pupil = summarise(name, players::readLines(players::pupilPath(dataDir, name)));
         if (!pupil.level)
             pupil.note =
                 noteAbout(name, QStringLiteral("la deuxi\u00e8me ligne n'est pas un niveau"));
