@@ -20,7 +20,7 @@ namespace players {
 namespace {
 // Sends every byte, retrying short writes: the retry yields the system's
 // reason (a full disk, a size limit).
-void writeAll(int fd, const QByteArray &bytes, const QString &path)
+void writeAll(int fd, QByteArrayView bytes, const QString &path)
 {
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
@@ -35,21 +35,23 @@ void writeAll(int fd, const QByteArray &bytes, const QString &path)
 
 // Replaces the file through Qt's own safe save, which writes beside the
 // file's final target: for a pupil's file that is a link to another place.
-void saveThroughLink(const QString &path, const QByteArray &bytes)
+void saveThroughLink(const QString &path, const QList<QByteArrayView> &pieces)
 {
     QSaveFile file(path);
     // Unbuffered: a buffer flushed by commit() would lose a failing write
     // and put the truncated copy in place.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path, file.errorString());
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, why);
+    for (const QByteArrayView bytes : pieces) {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const qint64 written = file.write(bytes.data() + done, bytes.size() - done);
+            if (written <= 0) {
+                const QString why = file.errorString();
+                file.cancelWriting();
+                fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, why);
+            }
+            done += written;
         }
-        done += written;
     }
     if (!file.commit())
         fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, file.errorString());
@@ -98,10 +100,11 @@ DirectoryLock::~DirectoryLock()
     ::close(fd); // releases the lock
 }
 
-void replaceFile(const DirectoryLock &lock, const QString &path, const QByteArray &bytes)
+void replaceFile(const DirectoryLock &lock, const QString &path,
+                 const QList<QByteArrayView> &pieces)
 {
     if (QFileInfo(path).isSymLink()) {
-        saveThroughLink(path, bytes);
+        saveThroughLink(path, pieces);
         return;
     }
     const QByteArray target = QFile::encodeName(path);
@@ -115,7 +118,8 @@ void replaceFile(const DirectoryLock &lock, const QString &path, const QByteArra
     if (::stat(target.constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
     try {
-        writeAll(fd, bytes, path);
+        for (const QByteArrayView bytes : pieces)
+            writeAll(fd, bytes, path);
         if (::fsync(fd) != 0)
             fail(QStringLiteral("Impossible d'enregistrer le fichier"), path,
                  qt_error_string(errno));
@@ -134,7 +138,7 @@ void replaceFile(const DirectoryLock &lock, const QString &path, const QByteArra
         ::unlink(temporary.constData());
         // The lock directory on another file system (a link made by hand).
         if (error == EXDEV) {
-            saveThroughLink(path, bytes);
+            saveThroughLink(path, pieces);
             return;
         }
         fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, qt_error_string(error));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 // Writing a pupil's file safely: one writer at a time per data directory,
@@ -36,9 +37,10 @@ private:
     int fd = -1;
 };
 
-// Puts bytes in the place of the file at path, under the lock: the old
-// content, if any, stays whole until the new one is on disk. Throws
-// FileError and leaves the old file as it was.
-void replaceFile(const DirectoryLock &lock, const QString &path, const QByteArray &bytes);
+// Puts the pieces, one after the other, in the place of the file at path,
+// under the lock: the old content, if any, stays whole until the new one is
+// on disk. Throws FileError and leaves the old file as it was.
+void replaceFile(const DirectoryLock &lock, const QString &path,
+                 const QList<QByteArrayView> &pieces);
 
 } // namespace players

@@ -15,22 +15,33 @@
 
 namespace players {
 
+void normalizeLineEnds(QByteArray &bytes)
+{
+    qsizetype to = bytes.indexOf('\r');
+    if (to < 0)
+        return;
+    char *d = bytes.data();
+    const qsizetype n = bytes.size();
+    for (qsizetype from = to; from < n; ++from) {
+        if (d[from] != '\r') {
+            d[to++] = d[from];
+            continue;
+        }
+        d[to++] = '\n';
+        if (from + 1 < n && d[from + 1] == '\n')
+            ++from;
+    }
+    bytes.truncate(to);
+}
+
 Lines splitLines(const QByteArray &bytes)
 {
-    Lines lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.append(bytes.sliced(start, i - start));
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(bytes.sliced(start));
+    QByteArray text = bytes;
+    normalizeLineEnds(text);
+    Lines lines = text.split('\n');
+    // The last line needs no line feed; the one it has ends no further line.
+    if (lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
@@ -152,7 +163,7 @@ void writeLines(const QString &dataDir, const QString &name, const Lines &lines)
         fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path,
              QStringLiteral("nom de fichier impossible"));
     const DirectoryLock lock(dataDir);
-    replaceFile(lock, path, joinLines(lines));
+    replaceFile(lock, path, {joinLines(lines)});
 }
 
 void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
@@ -163,21 +174,29 @@ void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
     if (!isFileName(name))
         fail(cannotRecord, path, QStringLiteral("nom de fichier impossible"));
     const DirectoryLock lock(dataDir);
-    Lines lines{levelHeading, QByteArray::number(niveau)};
+    // The file as it is, its lines ended by line feeds; the heading and the
+    // level are written anew, every line from the third on is kept.
+    QByteArray text;
+    qsizetype third = 0;
     if (QFileInfo::exists(path)) {
-        const Lines earlier = readLines(path);
+        text = readFile(path);
+        normalizeLineEnds(text);
+        const qsizetype first = text.indexOf('\n');
+        const qsizetype second = first < 0 ? -1 : text.indexOf('\n', first + 1);
+        third = second < 0 ? text.size() : second + 1;
         try {
-            levelOf(earlier);
+            levelOf(splitLines(text.first(third)));
         } catch (const ConversionError &e) {
             fail(cannotRecord, path,
                  QStringLiteral("ce n'est pas le fichier d'un \u00e9l\u00e8ve, sa deuxi\u00e8me "
                                 "ligne n'est pas un niveau (%1)")
                      .arg(e.message()));
         }
-        lines.append(earlier.mid(2));
     }
-    lines.append(line);
-    replaceFile(lock, path, joinLines(lines));
+    const QByteArrayView earlier = QByteArrayView(text).sliced(third);
+    const QByteArray head = levelHeading + QByteArray("\n") + QByteArray::number(niveau) + '\n';
+    const bool lastLineOpen = !earlier.isEmpty() && !earlier.endsWith('\n');
+    replaceFile(lock, path, {head, earlier, lastLineOpen ? "\n" : "", line + '\n'});
 }
 
 } // namespace players

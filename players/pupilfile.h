@@ -24,6 +24,10 @@ inline constexpr qint64 maxPupilFileBytes = 4 * 1024 * 1024;
 // being written.
 inline constexpr char16_t lockDirectory[] = u".verrous";
 
+// Makes every end of line a line feed: CR LF and a lone CR become LF. The
+// one place where the ends of line a file may hold are read.
+void normalizeLineEnds(QByteArray &bytes);
+
 // Splits file contents into lines; LF, CR and CRLF each end a line.
 Lines splitLines(const QByteArray &bytes);
 

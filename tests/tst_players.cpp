@@ -257,6 +257,8 @@ void TestPlayers::recordResultRewritesFile_data()
     QTest::addRow("CRLF written back as LF")
         << QByteArray("Ton niveau :\r\n1\r\nTes r\xc3\xa9sultats :\r\n1-1-10 -> x\r\n")
         << QByteArray("Tes r\xc3\xa9sultats :\n1-1-10 -> x\n");
+    QTest::addRow("lone CR, LF then CR, no final line end")
+        << QByteArray("Ton niveau :\r1\rTes\n\ra\r\r\nb") << QByteArray("Tes\n\na\n\nb\n");
     const QByteArray odd = "Tes r\xe9sultats :\n\xff\xfe invalide \xc3\n\n" +
                            QByteArray(100000, 'z') + "\n\x01\t fin  \n";
     QTest::addRow("invalid UTF-8, empty and long lines")
