@@ -1,3 +1,4 @@
+#include "fonts.h"
 #include "gamestate.h"
 #include "tform1.h"
 #include "translations.h"
@@ -10,15 +11,15 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The name is the window's class, which the desktop entry matches. No
+    // display name is set: the toolkit would add it to the window's title,
+    // which must read exactly as the program sets it.
     QApplication::setApplicationName(QStringLiteral("calcul-mental"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Calcul mental"));
+    loadFontSubstitutes(fontSubstitutesFile(QCoreApplication::applicationDirPath()));
     // Message box buttons and the edit fields' menu speak French like the
     // rest of the window; without the translation files they stay in English.
     installQtFrenchTranslations(app);
     registerEmbeddedResources();
-    // A steady caret: a blinking one would repaint the answer field twice a
-    // second all series long.
-    QApplication::setCursorFlashTime(0);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ICO/MAINICON")));
 
     static GameState state;

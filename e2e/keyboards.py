@@ -1,5 +1,6 @@
 """Answers typed on the keyboards pupils have: the top row of a French AZERTY
-and of a US QWERTY keyboard, and the numeric keypad.
+and of a US QWERTY keyboard, and the numeric keypad; and the other roads into
+the answer field (dead keys, pastes, the context menu), which stay closed.
 
 Keys are pressed by keycode, as a finger presses a physical key, so what a
 key types depends only on the layout the X server holds, as on a pupil's
@@ -13,8 +14,10 @@ import re
 import time
 from dataclasses import dataclass
 
-from program import WHITE, digits_differ, near
-from scenarios import check, register_and_play, scenario, start_series, stays
+from program import (BITBTN1, EDIT1, EDIT2, ENTREE, FICHIER, FICHIER_ITEMS, PANEL1, WHITE,
+                     dark_text, digits_differ, near)
+from scenarios import (check, pupil_file_content, register_and_play, scenario, start_series,
+                       stays)
 from xdisplay import Failure, pause
 
 # The top row's digit keys, from "1" to "0", by their XKB names.
@@ -269,3 +272,76 @@ def numeric_keypad(ctx):
     enter = keyboard.key("KPEN")
     dropped(program, keyboard, signs, enter, keypad["2"], shapes["2"])
     score_with(ctx, program, keyboard, keypad, shapes, enter)
+
+
+def other_windows(program):
+    """The program's windows beside its main window: message boxes and menus."""
+    return [wid for wid in program.desk.windows("calcul-mental") if wid != program.window[0]]
+
+
+def new_player_text(program, shot):
+    """The dark pixels of the text in the new-player field."""
+    x, y, w, h = program.rect(*EDIT2, parent=ENTREE)
+    return shot.count(x + 3, y + 3, w - 6, h - 6, dark_text)
+
+
+@scenario("dead keys of a French keyboard, pastes and the context menu put nothing "
+          "in the answer field", own_display=True)
+def azerty_dead_keys_and_pastes(ctx):
+    keyboard = Keyboard(ctx.desk, "fr")
+    keyboard.expect(["AD11"], 0, ["dead_circumflex"])
+    keyboard.expect(["AD11"], 1, ["dead_diaeresis"])
+    program = ctx.start_program()
+    desk = program.desk
+    desk.wait_for("the entry screen", program.entry_screen_shown)
+    program.register("42")
+    program.wait_for_file("42's file", "42", lambda content: content == pupil_file_content(1))
+    # The name stays in the new-player field: selected, it is what a middle
+    # click pastes; copied, the clipboard's text.
+    desk.click(*program.centre(EDIT2, parent=ENTREE))
+    desk.key("ctrl+a")
+    desk.key("ctrl+c")
+    desk.wait_for("the enabled button \"Jouer\"", program.jouer_enabled)
+    program.click(program.centre(BITBTN1, parent=ENTREE))
+    desk.wait_for("the play screen with the start picture", program.play_screen_ready)
+    start_series(program)
+
+    two = keyboard.key("AE02", shift=True)
+    shapes = typed_alone(program, keyboard, {"2": two})
+    circumflex, diaeresis = keyboard.key("AD11"), keyboard.key("AD11", shift=True)
+    field = program.centre(EDIT1, parent=PANEL1)
+    roads = [
+        (f"{circumflex.label}, then e", lambda: keyboard.press(circumflex, keyboard.key("AD03"))),
+        (f"{circumflex.label}, then space",
+         lambda: keyboard.press(circumflex, keyboard.key("SPCE"))),
+        (f"{diaeresis.label}, then i", lambda: keyboard.press(diaeresis, keyboard.key("AD08"))),
+        # Composed, these give "²": not a digit, though the key alone types 2.
+        (f"{circumflex.label}, then {two.label}", lambda: keyboard.press(circumflex, two)),
+        ("Ctrl+V", lambda: desk.key("ctrl+v")),
+        ("Shift+Insert", lambda: desk.key("shift+Insert")),
+        ("a middle click on the field",
+         lambda: desk.xdotool("mousemove", str(field[0]), str(field[1]), "click", "2")),
+        ("a right click on the field",
+         lambda: desk.xdotool("mousemove", str(field[0]), str(field[1]), "click", "3")),
+    ]
+    for what, act in roads:
+        act()
+        stays(desk, f"a white and empty answer field under closed covers after {what}",
+              lambda s: problem_untouched(program, s), 0.8)
+        check(not other_windows(program), f"a menu or a message box opened after {what}")
+    # Typed keys still reach the field, and only they.
+    keyboard.press(two)
+    shot, shape = desk.wait_for("2 typed after all those", lambda s: text_shown(program, s))
+    check(shape == shapes["2"], "after all those, the field shows more than the 2 typed")
+
+    # The same pastes reach the new-player field: the roads above were open.
+    program.choose_from_menu(FICHIER, FICHIER_ITEMS, "Changer de joueur")
+    desk.wait_for("the entry screen", program.entry_screen_shown)
+    for what, paste in [("Ctrl+V", lambda: desk.key("ctrl+v")),
+                        ("a middle click", lambda: desk.xdotool("click", "2"))]:
+        desk.double_click(*program.centre(EDIT2, parent=ENTREE))
+        desk.wait_for("the new-player field emptied by a double click",
+                      lambda s: new_player_text(program, s) == 0)
+        paste()
+        desk.wait_for(f"\"42\" pasted with {what} into the new-player field",
+                      lambda s: new_player_text(program, s) > 20)

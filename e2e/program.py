@@ -15,7 +15,6 @@ import time
 from xdisplay import Desk, Failure, near, pause, spawn, stop_process
 
 VIOLET = (249, 174, 255)
-DARK_GREEN = (0, 64, 0)
 LAVENDER = (221, 221, 255)
 END_GREEN = (48, 170, 0)
 COVER_CLOSED = (226, 255, 0)
@@ -27,6 +26,7 @@ DATA_SUBDIR = os.path.join("Apps_Tivrel", "Eleves", "ZEKO1")
 
 # The play area's client area starts this far inside the group box's frame.
 CLIENT_OFFSET = (4, 3)
+GROUPBOX_SIZE = (812, 635)
 
 # Panels, in the play area's client coordinates.
 ENTREE = (-3, -3)
@@ -75,6 +75,11 @@ COVER_PROBES = [(32, 32), (120, 90), (90, 210), (208, 150)]
 
 def short_date(day):
     return f"{day.day}-{day.month}-{day.year % 100:02d}"
+
+
+def frame_green(r, g, b):
+    """One of the greens of the play area's frame: dark green, shaded or lit."""
+    return r < 8 and b < 8 and 16 <= g <= 128
 
 
 def is_black(r, g, b):
@@ -205,17 +210,17 @@ class Program:
         self.origin = (left + CLIENT_OFFSET[0], top + CLIENT_OFFSET[1])
 
     def locate_play_area(self, shot):
-        """Top left corner of the group box: the first dark green after violet."""
+        """Top left corner of the group box: the first of its frame's greens after violet."""
         _, wx, wy, ww, wh = self.window
         for y in range(max(wy, 0), min(wy + wh, shot.height)):
             previous = None
             for x in range(max(wx, 0), min(wx + ww // 2, shot.width)):
                 colour = shot.rgb(x, y)
-                if previous is not None and near(previous, VIOLET) and near(colour, DARK_GREEN, 20):
+                if previous is not None and near(previous, VIOLET) and frame_green(*colour):
                     # The frame must go on down and to the right, not be a speck.
-                    if (near(shot.rgb(x, y + 100), DARK_GREEN, 20)
-                            and near(shot.rgb(x + 812, y + 10), VIOLET)
-                            and not near(shot.rgb(x + 810, y + 10), VIOLET)):
+                    if (frame_green(*shot.rgb(x, y + 100))
+                            and near(shot.rgb(x + GROUPBOX_SIZE[0], y + 10), VIOLET)
+                            and not near(shot.rgb(x + GROUPBOX_SIZE[0] - 2, y + 10), VIOLET)):
                         return (x, y)
                 previous = colour
         return None
@@ -332,6 +337,38 @@ class Program:
         x, y, w, h = self.answer_field_inside()
         return frozenset((px - x, py - y) for px, py, r, g, b in shot.points(x, y, w, h)
                          if b > 150 and r < 120 and g < 120)
+
+    def caret_shown(self, shot):
+        """Whether the caret shows in the answer field.
+
+        The caret inverts what lies under it: on the white field it is a thin
+        black line, which nothing else in the field is.
+        """
+        x, y, w, h = self.answer_field_inside()
+        return shot.count(x, y, w, h, is_black) >= 10
+
+    def title(self):
+        """The main window's title, as the desktop shows it."""
+        return self.desk.xdotool("getwindowname", str(self.window[0])).rstrip("\n")
+
+    def frame_widths(self, shot):
+        """The group box's frame seen on each side: (left, top, right, bottom) pixels.
+
+        Counted from the box's edges at the middle of each side, as long as
+        the pixels are the frame's greens.
+        """
+        left, top = self.origin[0] - CLIENT_OFFSET[0], self.origin[1] - CLIENT_OFFSET[1]
+        width, height = GROUPBOX_SIZE
+
+        def count(x, y, dx, dy):
+            n = 0
+            while n < 20 and frame_green(*shot.rgb(x + n * dx, y + n * dy)):
+                n += 1
+            return n
+
+        return (count(left, top + height // 2, 1, 0), count(left + width // 2, top, 0, 1),
+                count(left + width - 1, top + height // 2, -1, 0),
+                count(left + width // 2, top + height - 1, 0, -1))
 
     def play_screen_ready(self, shot):
         """The play screen waits for a click on the start picture."""

@@ -122,6 +122,22 @@ def end_of_series(ctx, program, started):
     return desk.wait_for("the end panel with its two-line verdict", verdict)
 
 
+def expect_title(program, title):
+    shown = program.title()
+    check(shown == title, f"the window's title is {shown!r}, not {title!r}")
+
+
+def caret_blinks(program, seconds=3.0):
+    """The caret of the focused, empty answer field shows and hides in turn."""
+    seen = set()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and len(seen) < 2:
+        seen.add(program.caret_shown(program.desk.shot()))
+        pause(0.1)
+    check(True in seen, "no caret showed in the focused answer field")
+    check(False in seen, f"the answer field's caret showed for {seconds:.0f} s without blinking")
+
+
 def verdict_is_level_up(lines):
     """"Bravo !" is much shorter than the line under it; "Pas assez de points." is not."""
     first, second = ((right - left) for _, _, left, right in lines)
@@ -142,6 +158,13 @@ def first_start(ctx):
           f"the new pupils' directory is not empty: {os.listdir(program.data_dir)}")
     check(program.list_lines(shot) == [], "the pupil's file list is not empty at first start")
     check(not program.jouer_enabled(shot), "\"Jouer\" looks enabled before any pupil is chosen")
+    expect_title(program, "Vortasse.")
+    # The entry panel reaches past the client area's corner; the group box
+    # clips it, and its frame shows the same on every side.
+    frame = program.frame_widths(shot)
+    check(frame == (4, 3, 4, 4), f"the play area's frame shows {frame} pixels (left, top, right, "
+                                 "bottom), not (4, 3, 4, 4)")
+    ctx.keep(shot, "entry-screen")
     program.click(program.centre(BITBTN1, parent=ENTREE))
     stays(desk, "the entry screen after a click on the disabled \"Jouer\"",
           lambda s: program.entry_screen_shown(s) and not program.jouer_enabled(s), 1.5)
@@ -162,13 +185,16 @@ def registering_and_starting(ctx):
     shot, _ = desk.wait_for("the three lines of Léa's file in the list",
                             lambda s: len(program.list_lines(s)) == 3)
     check(program.jouer_enabled(shot), "\"Jouer\" stays disabled after the registration")
+    expect_title(program, " Calcul mental additions de base. Tu es Léa et tu joues au niveau 1.")
     program.click(program.centre(BITBTN1, parent=ENTREE))
     shot, _ = desk.wait_for("the play screen with the start picture", program.play_screen_ready)
+    expect_title(program, " Trouver le résultat d'une somme. Tu es Léa et tu joues au niveau 1.")
     cards = (program.card_value(shot, 0), program.card_value(shot, 1))
     check(cards == (5, 4), f"before the first problem the open covers show {cards}, not (5, 4)")
     check(program.gauge_shown(shot) and program.gauge_digits(shot),
           "the gauge with its 0 points is not shown")
     start_series(program)
+    caret_blinks(program)
 
 
 @scenario("peeking, and the point lost after three peeks")

@@ -3,6 +3,7 @@
 #include "fakes.h"
 #include "widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 class TestTForm1 : public QObject
 {
@@ -23,6 +25,9 @@ private slots:
     void timersAtStart();
     void formCreate();
     void groupBoxStaysCentred();
+    void groupBoxFrameShowsEvenlyAroundItsClientArea();
+    void logoShowsNoHint();
+    void newPlayerPromptReadsFromItsFirstLetter();
     void embeddedPictures_data();
     void embeddedPictures();
     void iconAndLogo();
@@ -62,38 +67,39 @@ void TestTForm1::components_data()
         QTest::newRow(name) << QString(cls) << QString(parent) << r << shown << enabled << text
                             << QString(font);
     };
-    row("Shape2", "TShape", "GroupBox1", {-18, -14, 811, 640}, true, true, "", "");
-    row("Shape1", "TShape", "GroupBox1", {8, 38, 785, 422}, true, true, "", "");
-    row("Linfo1", "TLabel", "GroupBox1", {24, 429, -1, -1}, true, true, "Tu es ?", "Arial 18");
-    row("Image6", "TImage", "GroupBox1", {540, 110, 240, 240}, true, true, "PNG/2", "");
-    row("Image7", "TImage", "GroupBox1", {540, 110, 240, 240}, true, true, "PNG/vide", "");
-    row("Label1", "TLabel", "GroupBox1", {44, 6, -1, -1}, true, true,
+    row("Shape2", "TShape", "GroupBox1Client", {-18, -14, 811, 640}, true, true, "", "");
+    row("Shape1", "TShape", "GroupBox1Client", {8, 38, 785, 422}, true, true, "", "");
+    row("Linfo1", "TLabel", "GroupBox1Client", {24, 429, -1, -1}, true, true, "Tu es ?",
+        "Arial 18");
+    row("Image6", "TImage", "GroupBox1Client", {540, 110, 240, 240}, true, true, "PNG/2", "");
+    row("Image7", "TImage", "GroupBox1Client", {540, 110, 240, 240}, true, true, "PNG/vide", "");
+    row("Label1", "TLabel", "GroupBox1Client", {44, 6, -1, -1}, true, true,
         "Trouve le r\u00e9sultat de la somme en \u00e9vitant de regarder sous les cartes .",
         "Arial 20");
-    row("Label3", "TLabel", "GroupBox1", {291, 358, -1, -1}, false, true, "NON",
+    row("Label3", "TLabel", "GroupBox1Client", {291, 358, -1, -1}, false, true, "NON",
         "Times New Roman 64");
-    row("Label2", "TLabel", "GroupBox1", {467, 358, -1, -1}, false, true, "0",
+    row("Label2", "TLabel", "GroupBox1Client", {467, 358, -1, -1}, false, true, "0",
         "Times New Roman 64");
-    row("Image1", "TImage", "GroupBox1", {22, 110, 240, 240}, true, true, "PNG/5", "");
-    row("Image2", "TImage", "GroupBox1", {282, 110, 240, 240}, true, true, "PNG/4", "");
-    row("Image3", "TImage", "GroupBox1", {22, 109, 242, 241}, true, true, "PNG/vide", "");
-    row("Image4", "TImage", "GroupBox1", {282, 110, 240, 240}, true, true, "PNG/vide", "");
-    row("Label6", "TLabel", "GroupBox1", {332, 51, -1, -1}, true, true, "5+4+2", "Arial 48");
-    row("Commencer", "TImage", "GroupBox1", {282, 329, 240, 128}, true, true, "layout/commencer",
-        "");
-    row("Panel2", "TPanel", "GroupBox1", {505, 494, 292, 104}, true, true, "gauge", "");
+    row("Image1", "TImage", "GroupBox1Client", {22, 110, 240, 240}, true, true, "PNG/5", "");
+    row("Image2", "TImage", "GroupBox1Client", {282, 110, 240, 240}, true, true, "PNG/4", "");
+    row("Image3", "TImage", "GroupBox1Client", {22, 109, 242, 241}, true, true, "PNG/vide", "");
+    row("Image4", "TImage", "GroupBox1Client", {282, 110, 240, 240}, true, true, "PNG/vide", "");
+    row("Label6", "TLabel", "GroupBox1Client", {332, 51, -1, -1}, true, true, "5+4+2", "Arial 48");
+    row("Commencer", "TImage", "GroupBox1Client", {282, 329, 240, 128}, true, true,
+        "layout/commencer", "");
+    row("Panel2", "TPanel", "GroupBox1Client", {505, 494, 292, 104}, true, true, "gauge", "");
     row("gauge", "TImage", "Panel2", {96, 9, 184, 90}, true, true, "", "");
-    row("Panel1", "TPanel", "GroupBox1", {302, 467, 202, 157}, true, true, "", "");
+    row("Panel1", "TPanel", "GroupBox1Client", {302, 467, 202, 157}, true, true, "", "");
     row("Edit1", "QLineEdit", "Panel1", {39, 7, 124, 61}, true, false, "0", "Geneva 48");
     row("BitBtn5", "QPushButton", "Panel1", {37, 89, 124, 55}, true, false, "V\u00e9rifier",
         "UnBatang 29");
-    row("Fini", "TPanel", "GroupBox1", {198, -1, 411, 625}, false, true, "", "");
+    row("Fini", "TPanel", "GroupBox1Client", {198, -1, 411, 625}, false, true, "", "");
     row("Label4", "TLabel", "Fini", {83, 248, -1, -1}, true, true, "", "Times New Roman 32");
     row("BitBtn2", "QPushButton", "Fini", {54, 80, 273, 110}, true, true, "Continuer", "Ubuntu 48");
     row("BitBtn3", "QPushButton", "Fini", {105, 360, 187, 48}, true, true, "Autre joueur",
         "Ubuntu 21");
     row("BitBtn4", "QPushButton", "Fini", {105, 486, 187, 37}, true, true, "Quitter", "Ubuntu 20");
-    row("Entree", "TPanel", "GroupBox1", {-3, -3, 807, 631}, true, true, "", "");
+    row("Entree", "TPanel", "GroupBox1Client", {-3, -3, 807, 631}, true, true, "", "");
     row("Label5", "TLabel", "Entree", {11, 582, -1, -1}, true, true,
         "Nombre de niveaux disponibles : 16.\n\rPassage au niveau suivant : 10 points minimum.",
         "Ubuntu 15");
@@ -141,7 +147,7 @@ void TestTForm1::stackingFollowsCreationOrder()
         return names;
     };
     // Graphic controls first, then the panels, which always lie above them.
-    QCOMPARE(order("GroupBox1"),
+    QCOMPARE(order("GroupBox1Client"),
              QStringList({"Shape2", "Shape1", "Linfo1", "Image6", "Image7", "Label1", "Label3",
                           "Label2", "Image1", "Image2", "Image3", "Image4", "Label6", "Commencer",
                           "Panel2", "Panel1", "Fini", "Entree"}));
@@ -239,6 +245,67 @@ void TestTForm1::groupBoxStaysCentred()
         QVERIFY(qAbs(centre.x() - area.center().x()) <= 1);
         QVERIFY(qAbs(centre.y() - area.center().y()) <= 1);
     }
+}
+
+void TestTForm1::groupBoxFrameShowsEvenlyAroundItsClientArea()
+{
+    WindowFixture f;
+    auto *box = f.form().findChild<QWidget *>("GroupBox1");
+    // The entry panel lies 3 pixels beyond the client area's top left
+    // corner; the frame shows all the same, the same on every side.
+    const QImage shot = box->grab().toImage();
+    auto frame = [&](QPoint from, QPoint step) {
+        int n = 0;
+        for (QPoint p = from; shot.rect().contains(p); p += step, ++n) {
+            const QColor c = shot.pixelColor(p);
+            if (c.red() != 0 || c.blue() != 0)
+                break;
+        }
+        return n;
+    };
+    const int w = shot.width(), h = shot.height();
+    QCOMPARE(QMargins(frame({0, h / 2}, {1, 0}), frame({w / 2, 0}, {0, 1}),
+                      frame({w - 1, h / 2}, {-1, 0}), frame({w / 2, h - 1}, {0, -1})),
+             QMargins(4, 3, 4, 4));
+    // The frame is what the client area leaves of the box.
+    auto *client = f.form().findChild<QWidget *>("GroupBox1Client");
+    QVERIFY(client);
+    QCOMPARE(client->parentWidget(), box);
+    QCOMPARE(client->geometry(), QRect(4, 3, 804, 628));
+}
+
+void TestTForm1::logoShowsNoHint()
+{
+    WindowFixture f;
+    f.form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form()));
+    auto *logo = f.form().findChild<QWidget *>("Image5");
+    const QPoint at = logo->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, logo->mapToGlobal(at));
+    QApplication::sendEvent(logo, &hover);
+    QVERIFY(!QToolTip::isVisible());
+    // The hint keeps the publisher's link, which is never shown.
+    QVERIFY(logo->property("hint").toString().startsWith(u"https://"));
+}
+
+void TestTForm1::newPlayerPromptReadsFromItsFirstLetter()
+{
+    WindowFixture f;
+    auto *edit = f.form().findChild<QLineEdit *>("Edit2");
+    // In a face wider than the field, the prompt is cut at its end, not at
+    // its beginning.
+    QFont wide = edit->font();
+    wide.setPixelSize(30);
+    edit->setFont(wide);
+    QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width());
+    f.form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form()));
+    const QRect start(0, 0, 90, edit->height());
+    const QImage prompt = edit->grab(start).toImage();
+    const QString text = edit->text();
+    edit->setText(QStringLiteral("Inscrire"));
+    QCOMPARE(prompt, edit->grab(start).toImage());
+    edit->setText(text);
 }
 
 void TestTForm1::embeddedPictures_data()

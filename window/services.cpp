@@ -9,6 +9,13 @@
 #include <random>
 
 namespace {
+// The program's own name on its message boxes; the main window's title is
+// the caption the game sets.
+QString boxTitle()
+{
+    return QStringLiteral("Calcul mental");
+}
+
 // Two-line texts separate their lines with "\n\r"; the box shows one break.
 QString shownText(QString text)
 {
@@ -17,8 +24,8 @@ QString shownText(QString text)
 
 QMessageBox *newMessageBox(QWidget *parent, const QString &text)
 {
-    return new QMessageBox(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                           shownText(text), QMessageBox::Ok, parent);
+    return new QMessageBox(QMessageBox::NoIcon, boxTitle(), shownText(text), QMessageBox::Ok,
+                           parent);
 }
 } // namespace
 
@@ -44,8 +51,7 @@ void QtDialogs::message(QWidget *parent, const QString &text)
 
 bool QtDialogs::reportError(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Critical, boxTitle(), text, QMessageBox::NoButton, parent);
     QPushButton *goOn = box.addButton(QStringLiteral("Continuer"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Quitter le programme"), QMessageBox::DestructiveRole);
     box.setDefaultButton(goOn);

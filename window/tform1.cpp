@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -31,6 +32,15 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     // The scroll bar paints all of its area: said so, a change of its range
     // repaints it alone rather than every widget beneath.
     ui.ListBox1->verticalScrollBar()->setAutoFillBackground(true);
+    // Every text typed in the chooser is loaded as typed: a completion
+    // would load another pupil than the one whose name is being typed.
+    ui.ComboBox1->setCompleter(nullptr);
+    // The prompt reads from its first letter, whatever the font's width.
+    ui.Edit2->setCursorPosition(0);
+    // Only the key filter puts text into the answer field: no drops, no
+    // menu with "Paste" (pastes and composed text are refused in eventFilter).
+    ui.Edit1->setAcceptDrops(false);
+    ui.Edit1->setContextMenuPolicy(Qt::PreventContextMenu);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -95,14 +105,43 @@ void TForm1::wireEvents()
     ui.Edit2->installEventFilter(this);
 }
 
+namespace {
+// The roads by which text reaches an edit field without a key press:
+// pasting (by keys or the middle button), dropping, and text composed by an
+// input method, such as a dead key followed by a letter.
+bool bypassesKeyFilter(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+    case QEvent::KeyPress:
+        return static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste);
+    default:
+        return false;
+    }
+}
+} // namespace
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui.Edit2 && event->type() == QEvent::MouseButtonDblClick) {
         Edit2DblClick(ui.Edit2);
         return true;
     }
-    if (watched != ui.Edit1 || event->type() != QEvent::KeyPress)
+    if (watched != ui.Edit1)
         return QMainWindow::eventFilter(watched, event);
+    if (bypassesKeyFilter(event))
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
 
     // The answer field sees typed characters first, as a key-press handler
     // that may drop them; editing and navigation keys go straight through.
