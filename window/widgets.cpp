@@ -61,6 +61,10 @@ void TPanel::setCaption(const QString &caption)
 void TPanel::setColor(const QString &color)
 {
     m_color = color.isEmpty() ? QColor() : QColor(color);
+    // A coloured panel covers all of its area: what lies beneath it, such as
+    // the play area under the entry panel, is then neither painted nor has
+    // its pictures and fonts loaded while the panel is up.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_color.isValid() && m_color.alpha() == 255);
     update();
 }
 
