@@ -386,7 +386,7 @@ def unloadable_file_not_played(ctx):
     program.answer_message_box("the error report of Max's level line", go_on=True)
     shot, _ = desk.wait_for("the entry screen after the error report", program.entry_screen_shown)
     check(program.list_lines(shot) == [], "the list shows lines of a file that did not load")
-    check(not program.jouer_enabled(shot), "\"Jouer\" looks enabled after a failed load")
+    check(program.jouer_enabled(shot), "\"Jouer\" changed its state after a failed load")
     program.click(program.centre(BITBTN1, parent=ENTREE))
     stays(desk, "the entry screen after a click on \"Jouer\" for Max",
           lambda s: program.entry_screen_shown(s) and not program.play_screen_ready(s), 1.5)

@@ -503,7 +503,8 @@ void TestRecords::failedLoadIsNeitherPlayedNorRewritten()
     QCOMPARE(fixture.dialogs.errors.size(), 1);
     QVERIFY2(fixture.dialogs.errors.first().contains(error),
              qPrintable(fixture.dialogs.errors.first()));
-    QVERIFY(!ui.BitBtn1->isEnabled());
+    // "Jouer" keeps the state Léa's load gave it, but plays nobody.
+    QVERIFY(ui.BitBtn1->isEnabled());
     fixture.form().BitBtn1Click();
     fixture.form().MenuItem5Click(); // "Niveau pr\u00e9c\u00e9dent", which sets up a series
     QVERIFY(!ui.Entree->isHidden());

@@ -57,9 +57,9 @@ void TForm1::chargeinfos()
         ui.Entree->setCaption(QString());
         return;
     }
-    // Until the whole file is read, this pupil cannot be played.
+    // Until the whole file is read, this pupil cannot be played; "Jouer"
+    // keeps its state but does nothing for them.
     loadFailed = true;
-    ui.BitBtn1->setEnabled(false);
     const players::Lines lines = players::readLines(players::pupilPath(dir, g.joueur));
     g.ligne = lines.value(0);
     g.ligne = lines.value(1);
