@@ -1,12 +1,15 @@
 // The floor of the latency figures: Qt Widgets doing the least that the
 // program does at each input. A 240 x 240 picture swapped for another while
-// the pointer is over it (a cover opening on its card), and a one-line field
+// the pointer is over it (a cover opening on its card); a one-line field
 // echoing the keys typed into it (the answer field: same size, pixel size of
-// its font, colours and centring). Prints where both lie on the screen, one
-// line each: "picture X Y WIDTH HEIGHT", "field X Y WIDTH HEIGHT".
+// its font, colours and centring); and Return in that field opening two such
+// pictures and showing a hidden label (an answer opening the covers and
+// showing "NON"). Prints where each lies on the screen, one line each:
+// "picture", "field", "second" and "verdict", then X Y WIDTH HEIGHT.
 #include "bare.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -32,9 +35,11 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
+    void setOpen(bool opened) { display(opened ? open : closed); }
+
 protected:
-    void enterEvent(QEnterEvent *) override { display(open); }
-    void leaveEvent(QEvent *) override { display(closed); }
+    void enterEvent(QEnterEvent *) override { setOpen(true); }
+    void leaveEvent(QEvent *) override { setOpen(false); }
     void paintEvent(QPaintEvent *) override { QPainter(this).drawPixmap(0, 0, *shown); }
 
 private:
@@ -73,10 +78,32 @@ int main(int argc, char *argv[])
     palette.setColor(QPalette::Base, Qt::white);
     field.setPalette(palette);
     field.setFocus();
+
+    // Return opens both pictures and shows the label, in the size and font of
+    // "NON"; the next Return closes and hides them again.
+    Picture second(&window);
+    second.setGeometry(500, 109, 240, 240);
+    QLabel verdict(QStringLiteral("NON"), &window);
+    verdict.setGeometry(291, 400, 140, 75);
+    QFont big(QStringLiteral("Times New Roman"));
+    big.setPixelSize(64);
+    verdict.setFont(big);
+    QPalette red = verdict.palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    verdict.setPalette(red);
+    verdict.hide();
+    QObject::connect(&field, &QLineEdit::returnPressed, &window, [&] {
+        const bool answered = verdict.isHidden();
+        picture.setOpen(answered);
+        second.setOpen(answered);
+        verdict.setVisible(answered);
+    });
     showLikeTheProgram(window);
     QTimer::singleShot(0, &window, [&] {
         printPlace("picture", &picture);
         printPlace("field", &field);
+        printPlace("second", &second);
+        printPlace("verdict", &verdict);
         std::fflush(stdout);
     });
     return app.exec();

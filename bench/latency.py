@@ -12,9 +12,10 @@ rectangles after which those rectangles show what the input must bring:
 - Return on a wrong answer: "NON" and the right sum show.
 
 The floor, bench/bare_latency.cpp, swaps a 240 x 240 picture when the pointer
-enters it and echoes keys in a field like the answer field; it runs on an X
-server of its own and is measured in the same way, its samples taken between
-the program's, so that both meet the same moments of the machine.
+enters it, echoes keys in a field like the answer field, and on Return opens
+two such pictures and shows a label like "NON"; it runs on an X server of its
+own and is measured in the same way, its samples taken between the
+program's, so that both meet the same moments of the machine.
 
 The program runs in several copies, each on an X server of its own, and the
 harness goes from one to the next: a copy waits out the pause after an
@@ -148,7 +149,8 @@ def percentile(values, share):
 
 
 class Floor:
-    """The bare program: a picture that opens under the pointer, a field that echoes keys."""
+    """The bare program: a picture that opens under the pointer, a field that
+    echoes keys, two pictures and a label that Return opens and shows."""
 
     OPEN = (255, 252, 252)
     CLOSED = (226, 255, 0)
@@ -157,7 +159,7 @@ class Floor:
         self.screen = Screen()
         self.process = self.screen.launch([executable], home, stdout=subprocess.PIPE)
         places = {}
-        while len(places) < 2:
+        while len(places) < 4:
             line = self.process.stdout.readline().decode()
             if not line:
                 raise Failure(f"{executable} ended before it said where its widgets lie")
@@ -168,8 +170,10 @@ class Floor:
         self.outside = (x + w + 40, y + h // 2)
         x, y, w, h = places["field"]
         self.field = (x + 6, y + 6, w - 12, h - 12)
+        self.second = places["second"]
+        self.verdict = places["verdict"]
         self.watcher = DamageWatcher(self.screen.display)
-        self.samples = {"enter": [], "key": []}
+        self.samples = {"enter": [], "key": [], "answer": []}
         self.screen.connection.move(*self.outside)
         wait_until("the bare program's picture", lambda: self.shows(self.CLOSED))
         self.empty = Region(self.screen.connection, self.field).bits(BLUE_TEXT)
@@ -180,7 +184,10 @@ class Floor:
 
     def step(self):
         connection = self.screen.connection
-        if len(self.samples["enter"]) <= len(self.samples["key"]):
+        counts = [len(self.samples[k]) for k in ("enter", "key", "answer")]
+        if counts[2] < counts[1]:
+            self.answer()
+        elif counts[0] <= counts[1]:
             x, y, w, h = self.picture
             seconds, _ = latency(self.screen, self.watcher,
                                  lambda: connection.move(x + w // 2, y + h // 2, sync=False),
@@ -197,6 +204,22 @@ class Floor:
             wait_until("the bare field to empty",
                        lambda: not Region(connection, self.field).bits(BLUE_TEXT) & ~self.empty,
                        interval=0.005)
+
+    def answer(self):
+        """Return: both pictures open and the red label shows; Return again undoes it."""
+        connection = self.screen.connection
+        rects = [self.picture, self.second, self.verdict]
+        seconds, _ = latency(self.screen, self.watcher,
+                             lambda: connection.key("Return", sync=False), rects,
+                             lambda r: (self.shows(self.OPEN, r[0]) and self.shows(self.OPEN, r[1])
+                                        and r[2].count(RED) > 150))
+        self.samples["answer"].append(seconds)
+        connection.key("Return")
+        wait_until("the bare verdict to go",
+                   lambda: (self.shows(self.CLOSED)
+                            and self.shows(self.CLOSED, Region(connection, self.second))
+                            and not Region(connection, self.verdict).count(RED)),
+                   interval=0.005)
 
     def stop(self):
         self.watcher.close()

@@ -89,19 +89,24 @@ def latency_rows(t, lat):
     def ms(values):
         return percentile(values, 0.5) * 1000, percentile(values, 0.99) * 1000
 
-    floors = {"enter": lat["floor"]["enter"], "key": lat["floor"]["key"]}
-    for row, floor, title in (
-            ("enter", "enter", "pointer enter on a cover -> card shown"),
-            ("digit", "key", "digit key -> digit drawn in Edit1"),
-            ("right", "key", "Return, right answer -> covers open, gauge changed"),
-            ("wrong", "key", "Return, wrong answer -> NON and the sum")):
-        values = lat["program"][row]
+    def row(title, values, floor, ok_wanted=True):
         p50, p99 = ms(values)
-        f50, f99 = ms(floors[floor])
+        f50, f99 = ms(floor)
         t.add(f"latency, {title} (p50 / p99 of {len(values)})", f"{p50:.2f} / {p99:.1f} ms",
               f"{f50:.2f} / {f99:.1f} ms", f"{p50 / f50:.2f}x",
-              f"p50 <= {LATENCY_RATIO}x, p99 < {LATENCY_P99_MS:.0f} ms",
-              p50 <= LATENCY_RATIO * f50 and p99 < LATENCY_P99_MS)
+              f"p50 <= {LATENCY_RATIO}x, p99 < {LATENCY_P99_MS:.0f} ms" if ok_wanted else "-",
+              p50 <= LATENCY_RATIO * f50 and p99 < LATENCY_P99_MS if ok_wanted else None)
+
+    program, floor = lat["program"], lat["floor"]
+    row("pointer enter on a cover -> card shown", program["enter"], floor["enter"])
+    row("digit key -> digit drawn in Edit1", program["digit"], floor["key"])
+    # An answer opens the covers: its floor is Return opening two pictures and
+    # showing a label. Beside the key echo, for scale, with no target.
+    for key, title, short in (
+            ("right", "Return, right answer -> covers open, gauge changed", "right answer"),
+            ("wrong", "Return, wrong answer -> NON and the sum", "wrong answer")):
+        row(title, program[key], floor["answer"])
+        row(f"Return, {short}, beside the key echo", program[key], floor["key"], ok_wanted=False)
 
 
 def window_rows(t, w):
