@@ -8,6 +8,23 @@ bool answerKeyAllowed(QChar c)
     return u == 8 || u == 13 || u == u'.' || (u >= u'0' && u <= u'9');
 }
 
+namespace {
+// A damaged pupil's file can hold a level line of megabytes: the message
+// quotes its beginning only, so that the error report stays a box that
+// opens at once and fits on the screen.
+constexpr qsizetype quotedLength = 60;
+
+QString quoted(const QString &text)
+{
+    if (text.size() <= quotedLength)
+        return text;
+    qsizetype cut = quotedLength;
+    if (text[cut - 1].isHighSurrogate())
+        --cut; // never half of a character
+    return text.left(cut) + u'\u2026';
+}
+} // namespace
+
 qint32 toInteger(const QString &text)
 {
     qsizetype i = 0;
@@ -28,7 +45,7 @@ qint32 toInteger(const QString &text)
     }
     const qint64 signedValue = negative ? -value : value;
     if (i == firstDigit || i != text.size() || signedValue > INT32_MAX || signedValue < INT32_MIN)
-        throw ConversionError(QStringLiteral("\"%1\" is an invalid integer").arg(text));
+        throw ConversionError(QStringLiteral("\"%1\" is an invalid integer").arg(quoted(text)));
     return qint32(signedValue);
 }
 

@@ -9,7 +9,8 @@ bool answerKeyAllowed(QChar c);
 
 // Whole-number conversion of a typed or stored text: an optional sign, then
 // decimal digits (leading zeros allowed), within 32 bits. Anything else throws
-// ConversionError with the message "\"text\" is an invalid integer".
+// ConversionError with the message "\"text\" is an invalid integer"; a text
+// longer than 60 characters is quoted by its first 60 and "…".
 qint32 toInteger(const QString &text);
 
 inline constexpr qint32 peekLimit = 3;      // a right answer scores below this many peeks

@@ -188,6 +188,14 @@ void TestPlayers::levelOf_data()
                                   << "\"99999999999\" is an invalid integer";
     QTest::addRow("file of 0 lines") << Lines{} << 0 << "\"\" is an invalid integer";
     QTest::addRow("file of 1 line") << Lines{head} << 0 << "\"\" is an invalid integer";
+    // A damaged file's level line can be megabytes long: the error report
+    // quotes its beginning, whole characters only.
+    QTest::addRow("level line of a megabyte")
+        << Lines{head, QByteArray(1 << 20, 'x')} << 0
+        << QStringLiteral("\"%1\u2026\" is an invalid integer").arg(QString(60, u'x'));
+    QTest::addRow("cut before a character of two halves")
+        << Lines{head, QByteArray(59, 'x') + "\xf0\x9f\x98\x80" + QByteArray(100, 'y')} << 0
+        << QStringLiteral("\"%1\u2026\" is an invalid integer").arg(QString(59, u'x'));
 }
 
 void TestPlayers::levelOf()
