@@ -66,7 +66,8 @@ struct PupilProgress
 };
 
 // Each pupil's progress as of the end of the period (or today when it is
-// open), pupils who need help first, then in French order of names.
+// open): pupils who need help first, stuck, stopped, without series, then
+// unreadable, each group in French order of names, then the others.
 QList<PupilProgress> classProgress(const ClassReport &report, const Period &period,
                                    const QDate &today);
 
