@@ -5,6 +5,7 @@
 #include "home.h"
 #include "names.h"
 #include "pdf.h"
+#include "progress.h"
 #include "report.h"
 #include "text.h"
 
@@ -29,6 +30,10 @@ const char16_t helpText[] =
     u"  --pdf FICHIER   \u00e9crit le bilan \u00e0 imprimer (A4) : le tableau de la classe,\n"
     u"                  puis les progr\u00e8s de chaque \u00e9l\u00e8ve en dessin\n"
     u"  --eleve NOM     l'historique complet d'un \u00e9l\u00e8ve (avec --pdf : une page)\n"
+    u"  --eleves        avec --pdf : une page par \u00e9l\u00e8ve pour toute la classe\n"
+    u"  --depuis DATE   ne compte que les s\u00e9ries de ce jour et apr\u00e8s\n"
+    u"                  (03/09/2026 ou 2026-09-03)\n"
+    u"  --jusqu-au DATE ne compte que les s\u00e9ries jusqu'\u00e0 ce jour inclus\n"
     u"  --csv           \u00e9crit au format CSV (UTF-8, s\u00e9parateur virgule)\n"
     u"  --tableur       \u00e9crit pour un tableur fran\u00e7ais (point-virgule, UTF-8 avec BOM)\n"
     u"  --dossier DIR   lit les \u00e9l\u00e8ves de ce dossier au lieu du sien ; peut \u00eatre\n"
@@ -48,6 +53,8 @@ struct Options
     Output output = Output::Table;
     QString pdfPath;
     std::optional<QString> pupil;
+    bool everyPupil = false;
+    bilan::Period period;
     QStringList dataDirs;
     bool help = false;
     bool version = false;
@@ -90,6 +97,17 @@ Options parse(const QStringList &arguments)
             options.pdfPath = takeValue();
         } else if (argument == u"--eleve") {
             options.pupil = takeValue();
+        } else if (argument == u"--eleves") {
+            options.everyPupil = true;
+        } else if (argument == u"--depuis" || argument == u"--jusqu-au") {
+            const QString text = takeValue();
+            const auto date = bilan::parseTeacherDate(text);
+            if (!date && options.error.isEmpty())
+                options.error = QStringLiteral("\u00ab %1 \u00bb n'est pas une date (03/09/2026 "
+                                               "ou 2026-09-03)")
+                                    .arg(text);
+            (argument == u"--depuis" ? options.period.from : options.period.to) =
+                date.value_or(QDate());
         } else if (argument == u"--dossier") {
             options.dataDirs.append(takeValue());
         } else if (argument == u"-h" || argument == u"--help") {
@@ -100,6 +118,13 @@ Options parse(const QStringList &arguments)
             options.error = QStringLiteral("option inconnue \u00ab %1 \u00bb").arg(argument);
         }
     }
+    if (options.error.isEmpty() && options.period.from.isValid() && options.period.to.isValid() &&
+        options.period.from > options.period.to)
+        options.error = QStringLiteral("la p\u00e9riode finit avant de commencer");
+    if (options.error.isEmpty() && options.everyPupil && options.pupil)
+        options.error = QStringLiteral("--eleve et --eleves ne vont pas ensemble");
+    if (options.error.isEmpty() && options.everyPupil && options.output != Options::Output::Pdf)
+        options.error = QStringLiteral("--eleves demande --pdf");
     return options;
 }
 
@@ -177,6 +202,7 @@ int main(int argc, char *argv[])
     if (report.notes.size() == dataDirs.size())
         return 1;
 
+    const bilan::Period &period = options.period;
     QList<bilan::Pupil> pupils = report.pupils;
     if (options.pupil) {
         pupils = bilan::pupilsNamed(report, *options.pupil);
@@ -193,8 +219,9 @@ int main(int argc, char *argv[])
     case Options::Output::Pdf: {
         QSaveFile file(options.pdfPath);
         const bool written = file.open(QIODevice::WriteOnly) &&
-                             (options.pupil ? bilan::writePupilPdf(&file, pupils, places, today)
-                                            : bilan::writeClassPdf(&file, report, today)) &&
+                             (options.pupil || options.everyPupil
+                                  ? bilan::writePupilPdf(&file, report, pupils, period, today)
+                                  : bilan::writeClassPdf(&file, report, period, today)) &&
                              file.commit();
         if (!written) {
             err << command
@@ -209,23 +236,24 @@ int main(int argc, char *argv[])
         const auto form = options.output == Options::Output::Csv ? bilan::CsvForm::Rfc4180
                                                                  : bilan::CsvForm::Spreadsheet;
         if (!options.pupil) {
-            out << bilan::classCsv(report, today, form);
+            out << bilan::classCsv(report, period, today, form);
             break;
         }
         QList<QStringList> rows{bilan::historyHeadings(places)};
         for (const bilan::Pupil &pupil : pupils)
-            rows += bilan::historyRows(pupil, places, bilan::DateForm::Iso);
+            rows += bilan::historyRows(bilan::withinPeriod(pupil, period), places,
+                                       bilan::DateForm::Iso);
         out << bilan::csv(rows, form);
         break;
     }
     case Options::Output::Table:
         if (!options.pupil) {
-            out << bilan::classTable(report, today);
+            out << bilan::classTable(report, period, today);
             break;
         }
         for (qsizetype i = 0; i < pupils.size(); ++i)
             out << (i > 0 ? QStringLiteral("\n") : QString())
-                << bilan::historyText(pupils[i], places);
+                << bilan::historyText(bilan::withinPeriod(pupils[i], period), places);
         break;
     }
     out.flush();

@@ -279,9 +279,10 @@ inline QList<QImage> fixtureClassPdf(bool leaAlone)
     if (!file.open(QIODevice::WriteOnly))
         return {};
     const bool written =
-        leaAlone ? bilan::writePupilPdf(
-                       &file, bilan::pupilsNamed(report, QStringLiteral("L\u00e9a")), false, today)
-                 : bilan::writeClassPdf(&file, report, today);
+        leaAlone ? bilan::writePupilPdf(&file, report,
+                                        bilan::pupilsNamed(report, QStringLiteral("L\u00e9a")), {},
+                                        today)
+                 : bilan::writeClassPdf(&file, report, {}, today);
     file.close();
     return written ? render(pdf) : QList<QImage>{};
 }
