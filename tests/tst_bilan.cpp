@@ -442,9 +442,11 @@ void TestBilan::aClassFromSeveralPlaces()
         runBilan(server.path(), {QStringLiteral("--dossier"), lea, QStringLiteral("--dossier"), tom,
                                  QStringLiteral("--eleve"), QStringLiteral("Jo")});
     QCOMPARE(history.exitCode, 0);
-    QVERIFY2(history.text().startsWith(QStringLiteral("\u00c9l\u00e8ve : Jo\nDossier : lea\n")),
+    QVERIFY2(history.text().startsWith(
+                 QStringLiteral("\u00c9l\u00e8ve\u00a0: Jo\nDossier\u00a0: lea\n")),
              history.out.constData());
-    QVERIFY2(history.text().contains(QStringLiteral("\n\n\u00c9l\u00e8ve : Jo\nDossier : tom\n")),
+    QVERIFY2(history.text().contains(
+                 QStringLiteral("\n\n\u00c9l\u00e8ve\u00a0: Jo\nDossier\u00a0: tom\n")),
              history.out.constData());
 
     const Run none = runBilan(server.path(), {QStringLiteral("--dossier"), missing});
@@ -471,8 +473,9 @@ void TestBilan::historyOfOnePupil()
                          .arg(points >= 10 ? QStringLiteral("oui") : QStringLiteral("non"))
                          .toUtf8());
     }
-    QCOMPARE(lea.out, "\xc3\x89l\xc3\xa8ve : L\xc3\xa9"
-                      "a\nNiveau : 4\nS\xc3\xa9ries : 5\n\n"
+    // A no-break space (C2 A0) before each colon.
+    QCOMPARE(lea.out, "\xc3\x89l\xc3\xa8ve\xc2\xa0: L\xc3\xa9"
+                      "a\nNiveau\xc2\xa0: 4\nS\xc3\xa9ries\xc2\xa0: 5\n\n"
                       "N\xc2\xb0  Date        Niveau  Points  Passe au niveau suivant\n"
                       "--  ----------  ------  ------  -----------------------\n" +
                           fileOf(lines));
@@ -486,7 +489,7 @@ void TestBilan::historyOfOnePupil()
 
     const Run fresh = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("zo\u00e9")});
     QCOMPARE(fresh.exitCode, 0);
-    QVERIFY2(fresh.text().endsWith(QStringLiteral("S\u00e9ries : 0\nAucune s\u00e9rie "
+    QVERIFY2(fresh.text().endsWith(QStringLiteral("S\u00e9ries\u00a0: 0\nAucune s\u00e9rie "
                                                   "enregistr\u00e9e.\n")),
              fresh.out.constData());
 

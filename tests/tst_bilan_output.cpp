@@ -2,6 +2,9 @@
 // command says when writing fails, and its French as a teacher reads it.
 #include "bilan_support.h"
 #include "filesizelimit.h"
+#include "french.h"
+
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,6 +21,9 @@ private slots:
     void outputToAFullDeviceFails_data();
     void outputToAFullDeviceFails();
     void writesCutShortByTheFileSizeFail();
+    void frenchSpacing_data();
+    void frenchSpacing();
+    void pupilsPageCarriesNoCommand();
 };
 
 using namespace bilantest;
@@ -186,6 +192,61 @@ void TestBilanOutput::writesCutShortByTheFileSizeFail()
     QCOMPARE(old.readAll(), QByteArray("ancien"));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("bilan.csv"), QStringLiteral("bilan.pdf")}));
+}
+
+void TestBilanOutput::frenchSpacing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("colon") << "Niveau : 4"
+                           << "Niveau\u00a0: 4";
+    QTest::newRow("guillemets") << "\u00ab L\u00e9a \u00bb"
+                                << "\u00ab\u00a0L\u00e9a\u00a0\u00bb";
+    QTest::newRow("semicolon, exclamation, question") << "lu ; fini ! pourquoi ?"
+                                                      << "lu\u202f; fini\u202f! pourquoi\u202f?";
+    QTest::newRow("a question mark that stands for a value") << "Niveau : ?"
+                                                             << "Niveau\u00a0: ?";
+    QTest::newRow("already spaced, or no space") << "Niveau\u00a0: 4, http://x, 3;4"
+                                                 << "Niveau\u00a0: 4, http://x, 3;4";
+}
+
+// "Niveau :" cut at the end of a line leaves the colon alone at the start
+// of the next one; French puts no-break spaces there.
+void TestBilanOutput::frenchSpacing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, printed);
+    QCOMPARE(bilan::french(text), printed);
+    QCOMPARE(bilan::french(printed), printed);
+}
+
+// The page a teacher hands to parents told them to type a shell command.
+void TestBilanOutput::pupilsPageCarriesNoCommand()
+{
+    Home home;
+    writeClass(home);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("max.pdf"));
+    // Qt warns on the way when XDG_RUNTIME_DIR is not set, as under sudo.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        if (!runtime.isNull())
+            qputenv("XDG_RUNTIME_DIR", runtime);
+    });
+    const Run run = runBilan(
+        home, {QStringLiteral("--eleve"), QStringLiteral("Max"), QStringLiteral("--pdf"), pdf});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000) && text.exitCode() == 0);
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(page.contains(QStringLiteral("derni\u00e8res s\u00e9ries sur 10000")),
+             qPrintable(page));
+    QVERIFY2(!page.contains(QStringLiteral("calcul-mental-bilan")) &&
+                 !page.contains(QStringLiteral("--eleve")),
+             qPrintable(page));
 }
 
 QTEST_MAIN(TestBilanOutput)
