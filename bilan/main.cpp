@@ -8,6 +8,7 @@
 #include "output.h"
 #include "pdf.h"
 #include "report.h"
+#include "search.h"
 #include "text.h"
 
 #include <QBuffer>
@@ -200,7 +201,18 @@ int main(int argc, char *argv[])
 
     QList<bilan::Pupil> pupils = report.pupils;
     if (options.pupil) {
-        pupils = bilan::pupilsNamed(report, *options.pupil);
+        const bilan::Search search = bilan::findPupils(report, *options.pupil);
+        pupils = search.pupils;
+        if (!search.names.isEmpty()) {
+            QStringList names;
+            for (const QString &name : search.names)
+                names.append(QStringLiteral("\u00ab %1 \u00bb").arg(bilan::escaped(name)));
+            say(QStringLiteral(
+                    "plusieurs \u00e9l\u00e8ves r\u00e9pondent \u00e0 \u00ab %1 \u00bb : "
+                    "%2 ; \u00e9crivez le nom tel qu'il a \u00e9t\u00e9 inscrit.")
+                    .arg(bilan::escaped(*options.pupil), names.join(QStringLiteral(", "))));
+            return 1;
+        }
         if (pupils.isEmpty()) {
             say(QStringLiteral("aucun \u00e9l\u00e8ve ne s'appelle \u00ab %1 \u00bb.")
                     .arg(bilan::escaped(*options.pupil)));

@@ -24,6 +24,8 @@ private slots:
     void frenchSpacing_data();
     void frenchSpacing();
     void pupilsPageCarriesNoCommand();
+    void pupilIsFoundAsTheTeacherTypesIt_data();
+    void pupilIsFoundAsTheTeacherTypesIt();
 };
 
 using namespace bilantest;
@@ -247,6 +249,52 @@ void TestBilanOutput::pupilsPageCarriesNoCommand()
     QVERIFY2(!page.contains(QStringLiteral("calcul-mental-bilan")) &&
                  !page.contains(QStringLiteral("--eleve")),
              qPrintable(page));
+}
+
+void TestBilanOutput::pupilIsFoundAsTheTeacherTypesIt_data()
+{
+    QTest::addColumn<bool>("twoLeas"); // a Lea without accent beside Léa
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("shown"); // the start of standard output, or of the message
+
+    const QString lea = QStringLiteral("\u00c9l\u00e8ve\u00a0: L\u00e9a\n");
+    QTest::newRow("exactly") << false << QStringLiteral("L\u00e9a") << 0 << lea;
+    QTest::newRow("without accent nor capital") << false << QStringLiteral("lea") << 0 << lea;
+    QTest::newRow("in capitals") << false << QStringLiteral("L\u00c9A") << 0 << lea;
+    QTest::newRow("decomposed accent") << false << QStringLiteral("Le\u0301a") << 0 << lea;
+    QTest::newRow("blanks around") << false << QStringLiteral(" l\u00e9a\u00a0") << 0 << lea;
+    QTest::newRow("ligature") << false << QStringLiteral("Zoe") << 0
+                              << QStringLiteral("\u00c9l\u00e8ve\u00a0: Z\u0153\n");
+    QTest::newRow("one of two exactly") << true << QStringLiteral("L\u00e9a") << 0 << lea;
+    QTest::newRow("two pupils match")
+        << true << QStringLiteral("LEA") << 1
+        << QStringLiteral("calcul-mental-bilan\u00a0: plusieurs \u00e9l\u00e8ves r\u00e9pondent "
+                          "\u00e0 \u00ab\u00a0LEA\u00a0\u00bb\u00a0: \u00ab\u00a0Lea\u00a0\u00bb, "
+                          "\u00ab\u00a0L\u00e9a\u00a0\u00bb\u202f;");
+    QTest::newRow("nobody") << false << QStringLiteral("Lina") << 1
+                            << QStringLiteral("calcul-mental-bilan\u00a0: aucun \u00e9l\u00e8ve "
+                                              "ne s'appelle \u00ab\u00a0Lina\u00a0\u00bb.\n");
+}
+
+// "--eleve lea" found nobody although Léa is in the class.
+void TestBilanOutput::pupilIsFoundAsTheTeacherTypesIt()
+{
+    QFETCH(bool, twoLeas);
+    QFETCH(QString, typed);
+    QFETCH(int, exitCode);
+    QFETCH(QString, shown);
+    Home home;
+    const QByteArray fresh = fileOf({levelHeading, "1", resultsHeading});
+    home.write(QStringLiteral("L\u00e9a"), fresh);
+    home.write(QStringLiteral("Z\u0153"), fresh);
+    home.write(QStringLiteral("Tom"), fresh);
+    if (twoLeas)
+        home.write(QStringLiteral("Lea"), fresh);
+    const Run run = runBilan(home, {QStringLiteral("--eleve"), typed});
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? run.text() : run.err).startsWith(shown),
+             qPrintable(run.text() + run.err));
 }
 
 QTEST_MAIN(TestBilanOutput)
