@@ -78,6 +78,15 @@ bool isInside(const QByteArray &path, const QByteArray &folder)
     return !folder.isEmpty() && (path == folder || path.startsWith(folder + '/'));
 }
 
+// " mène à « … » et", when links lead elsewhere than the name says.
+QString leadsTo(const QString &named, const QByteArray &written)
+{
+    const QString path = QFile::decodeName(written);
+    if (path == QDir::cleanPath(QFileInfo(named).absoluteFilePath()))
+        return {};
+    return french(QStringLiteral(" m\u00e8ne \u00e0 %1 et")).arg(quoted(path));
+}
+
 QString kindOf(mode_t mode)
 {
     if (S_ISFIFO(mode))
@@ -89,8 +98,10 @@ QString kindOf(mode_t mode)
     return QStringLiteral("une prise r\u00e9seau");
 }
 
-std::optional<QString> refusal(const QString &named, const std::optional<QByteArray> &resolved,
-                               const QStringList &dataDirs)
+// Why nothing may be written where the name leads: no name, links in a
+// circle, or a place among the pupils' files.
+std::optional<QString> placeRefusal(const QString &named, const std::optional<QByteArray> &resolved,
+                                    const QStringList &dataDirs)
 {
     if (named.isEmpty())
         return french(QStringLiteral("le nom du fichier \u00e0 \u00e9crire est vide."));
@@ -98,24 +109,26 @@ std::optional<QString> refusal(const QString &named, const std::optional<QByteAr
         return french(QStringLiteral("%1 : des liens m\u00e8nent en rond ; le bilan n'y est pas "
                                      "\u00e9crit."))
             .arg(quoted(named));
-    const QByteArray &written = *resolved;
-    const QString leadsTo =
-        QFile::decodeName(written) == QDir::cleanPath(QFileInfo(named).absoluteFilePath())
-            ? QString()
-            : french(QStringLiteral(" m\u00e8ne \u00e0 %1 et"))
-                  .arg(quoted(QFile::decodeName(written)));
     for (const QString &dir : dataDirs) {
-        if (isInside(written, canonical(encoded(dir))))
+        if (isInside(*resolved, canonical(encoded(dir))))
             return french(QStringLiteral("%1%2 est dans le dossier des \u00e9l\u00e8ves %3 : le "
                                          "bilan n'y est pas \u00e9crit, pour ne jamais prendre la "
                                          "place du fichier d'un \u00e9l\u00e8ve."))
-                .arg(quoted(named), leadsTo, quoted(QFile::decodeName(canonical(encoded(dir)))));
+                .arg(quoted(named), leadsTo(named, *resolved),
+                     quoted(QFile::decodeName(canonical(encoded(dir)))));
     }
+    return std::nullopt;
+}
+
+// Why nothing may be written in the place of what is there: anything but a
+// plain file.
+std::optional<QString> kindRefusal(const QString &named, const QByteArray &written)
+{
     struct stat st;
     if (lstat(written.constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return french(QStringLiteral("%1%2 est %3, pas un fichier ordinaire : le bilan n'y est "
                                      "pas \u00e9crit."))
-            .arg(quoted(named), leadsTo, kindOf(st.st_mode));
+            .arg(quoted(named), leadsTo(named, written), kindOf(st.st_mode));
     return std::nullopt;
 }
 
@@ -154,11 +167,17 @@ OutputTarget standardOutput()
 
 OutputTarget outputTarget(const QString &named, const QStringList &dataDirs)
 {
-    if (named == u"-" || isOwnStandardOutput(encoded(named)))
-        return {named, {}, std::nullopt};
+    OutputTarget target{named, {}, std::nullopt};
+    if (named == u"-")
+        return target;
     const auto written = named.isEmpty() ? std::nullopt : writtenPath(encoded(named));
-    return {named, QFile::decodeName(written.value_or(QByteArray())),
-            refusal(named, written, dataDirs)};
+    target.refusal = placeRefusal(named, written, dataDirs);
+    // Standard output sent by the shell to a pupil's file is refused above.
+    if (target.refusal || isOwnStandardOutput(encoded(named)))
+        return target;
+    target.path = QFile::decodeName(*written);
+    target.refusal = kindRefusal(named, *written);
+    return target;
 }
 
 std::optional<QString> writeOutput(const OutputTarget &target, const QByteArray &bytes)
