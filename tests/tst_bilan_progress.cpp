@@ -1,6 +1,7 @@
 // Who needs the teacher: a realistic class in December, its flags and their
 // order, the period, the terminal's width and the drawings printed in grey.
 #include "bilan_class.h"
+#include "french.h"
 #include "progress.h"
 #include "text.h"
 
@@ -164,7 +165,8 @@ void TestBilanProgress::periodLimitsTheReport()
 
     const Run wrong = runBilan(home, {QStringLiteral("--depuis"), QStringLiteral("31/02/2026")});
     QCOMPARE(wrong.exitCode, 2);
-    QVERIFY2(wrong.err.contains(QStringLiteral("\u00ab 31/02/2026 \u00bb")), qPrintable(wrong.err));
+    QVERIFY2(wrong.err.contains(bilan::french(QStringLiteral("\u00ab 31/02/2026 \u00bb"))),
+             qPrintable(wrong.err));
     const Run backwards =
         runBilan(home, {QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
                         QStringLiteral("--jusqu-au"), QStringLiteral("01/11/2026")});
