@@ -70,12 +70,12 @@ QColor pixelOf(WindowFixture &f, const QImage &shot, const char *widget, QPoint 
     return shot.pixelColor(p);
 }
 
-// How far the widget's pixel nearest to a colour lies from it: 0 when the
-// colour shows as such, as the inside of a glyph does.
-int nearestDistance(WindowFixture &f, const QImage &shot, const char *widget, const QColor &c)
+// How far the pixel of an area nearest to a colour lies from it: 0 when
+// the colour shows as such, as the inside of a glyph does.
+int nearestDistance(const QImage &shot, const QColor &c, QRect area = QRect())
 {
-    QWidget *w = f.widget(widget);
-    const QRect area(w->mapTo(&f.form(), QPoint(0, 0)), w->size());
+    if (area.isNull())
+        area = shot.rect();
     int best = 255;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
@@ -158,15 +158,94 @@ void TestColours::everyLayoutColourShowsItsRgb()
     const QByteArray name = sampled.toLatin1();
     if (at.x() >= 0)
         QCOMPARE(pixelOf(f, shot, name, at), rgb);
-    else
-        QCOMPARE(nearestDistance(f, shot, name, rgb), 0);
+    else {
+        QWidget *w = f.widget(name);
+        const QRect area(w->mapTo(&f.form(), QPoint(0, 0)) * shot.devicePixelRatio(),
+                         w->size() * shot.devicePixelRatio());
+        QCOMPARE(nearestDistance(shot, rgb, area), 0);
+    }
 }
 
-void TestColours::colouredButtonFacesAreFlat_data() {}
+void TestColours::colouredButtonFacesAreFlat_data()
+{
+    QTest::addColumn<QColor>("rgb");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("BitBtn1") << QColor(0, 128, 0) << QColor(Qt::black);
+    QTest::newRow("BitBtn2") << QColor(254, 182, 244) << QColor(2, 56, 2);
+    QTest::newRow("BitBtn3") << QColor(198, 247, 246) << QColor(Qt::black);
+}
 
-void TestColours::colouredButtonFacesAreFlat() {}
+void TestColours::colouredButtonFacesAreFlat()
+{
+    QFETCH(QColor, rgb);
+    QFETCH(QColor, text);
+    WindowFixture f;
+    QVERIFY(f.show());
+    auto *button = f.form().findChild<QPushButton *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(button);
+    button->setEnabled(true);
+    const int w = button->width(), h = button->height();
+    // The face between the bevel and the caption: the rows above and below
+    // the caption, and a column left of it.
+    auto face = [&](const QImage &shot) {
+        QList<QColor> pixels;
+        for (int x = 4; x < w - 4; ++x)
+            pixels << shot.pixelColor(x, 4) << shot.pixelColor(x, h - 5);
+        for (int y = 4; y < h - 4; ++y)
+            pixels << shot.pixelColor(4, y);
+        return pixels;
+    };
+    auto flat = [&](const QImage &shot) {
+        const QList<QColor> pixels = face(shot);
+        return std::all_of(pixels.begin(), pixels.end(),
+                           [&](const QColor &c) { return c == pixels.first(); });
+    };
+    // Top edge against bottom edge: lighter on a raised button.
+    auto raised = [&](const QImage &shot) {
+        return qGray(shot.pixel(w / 2, 1)) > qGray(shot.pixel(w / 2, h - 2));
+    };
 
-void TestColours::uncolouredButtonsKeepTheStyle() {}
+    const QImage normal = button->grab().toImage();
+    QVERIFY(flat(normal));
+    QCOMPARE(normal.pixelColor(4, 4), rgb);
+    QVERIFY(raised(normal));
+    QCOMPARE(nearestDistance(normal, text), 0);
+
+    button->setDown(true);
+    const QImage pressed = button->grab().toImage();
+    QVERIFY(flat(pressed));
+    QVERIFY(pressed.pixelColor(4, 4) != rgb);
+    QCOMPARE(pressed.pixelColor(4, 4).hue(), rgb.hue());
+    QVERIFY(!raised(pressed));
+    button->setDown(false);
+
+    button->setEnabled(false);
+    const QImage disabled = button->grab().toImage();
+    QVERIFY(flat(disabled));
+    QCOMPARE(disabled.pixelColor(4, 4), rgb);
+    QVERIFY(raised(disabled));
+    // The caption is greyed: its colour shows nowhere.
+    QVERIFY(nearestDistance(disabled, text) > 40);
+}
+
+void TestColours::uncolouredButtonsKeepTheStyle()
+{
+    WindowFixture f;
+    QVERIFY(f.show());
+    for (const char *name : {"BitBtn4", "BitBtn5", "Button5"}) {
+        auto *button = f.widget<QPushButton>(name);
+        for (bool enabled : {true, false}) {
+            button->setEnabled(enabled);
+            // Beside it, on the same background.
+            QPushButton plain(button->text(), button->parentWidget());
+            plain.setEnabled(enabled);
+            plain.setFont(button->font());
+            plain.setPalette(button->palette());
+            plain.resize(button->size());
+            QCOMPARE(button->grab().toImage(), plain.grab().toImage());
+        }
+    }
+}
 
 QTEST_MAIN(TestColours)
 #include "tst_colours.moc"

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
 
 // The small set of controls the window is built from, where Qt's own do not
@@ -139,6 +140,19 @@ private:
     QString m_picture;
     QImage m_image;
     bool m_pressed = false;
+};
+
+// A button. One the layout gives a colour ("backColor") shows a flat face
+// of that colour in a plain bevel, sunken while pressed; the others look as
+// the style draws them.
+class TBitBtn : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit TBitBtn(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Registers the compiled-in layout and pictures; safe to call more than once.
