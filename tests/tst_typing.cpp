@@ -20,6 +20,8 @@ private slots:
     void answerFieldTakesNoTextButTypedKeys_data();
     void answerFieldTakesNoTextButTypedKeys();
     void answerFieldStillTakesTypedDigits();
+    void deadKeyBeforeDigitLosesTheDigit_data();
+    void deadKeyBeforeDigitLosesTheDigit();
 };
 
 namespace {
@@ -83,8 +85,7 @@ void TestTyping::chooserLoadsEveryTypedTextAsTyped()
 void TestTyping::answerFieldTakesNoTextButTypedKeys_data()
 {
     QTest::addColumn<QString>("road");
-    for (const char *road :
-         {"Ctrl+V", "Shift+Insert", "composed text", "composed digit", "drop", "context menu"})
+    for (const char *road : {"Ctrl+V", "Shift+Insert", "composed text", "drop", "context menu"})
         QTest::newRow(road) << QString::fromLatin1(road);
 }
 
@@ -105,8 +106,7 @@ void TestTyping::answerFieldTakesNoTextButTypedKeys()
     } else if (road.startsWith(u"composed")) {
         // What an input method sends after a dead key and a letter or digit.
         QInputMethodEvent composed;
-        composed.setCommitString(road.endsWith(u"digit") ? QStringLiteral("\u00b2")
-                                                         : QStringLiteral("\u00ea"));
+        composed.setCommitString(QStringLiteral("\u00ea"));
         QApplication::sendEvent(edit, &composed);
     } else if (road == u"drop") {
         QMimeData data;
@@ -145,6 +145,46 @@ void TestTyping::answerFieldStillTakesTypedDigits()
     QTest::keyClicks(p.edit, QStringLiteral("7"));
     QTest::keyClick(p.edit, Qt::Key_Return);
     QCOMPARE(p.f.state().essais, 1);
+}
+
+void TestTyping::deadKeyBeforeDigitLosesTheDigit_data()
+{
+    // A French keyboard's ^ then 5 composes "\u2075": the pupil meant 5.
+    QTest::addColumn<QString>("composed");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("superscript five") << QStringLiteral("\u2075") << QStringLiteral("15");
+    QTest::newRow("superscript two") << QStringLiteral("\u00b2") << QStringLiteral("12");
+    QTest::newRow("subscript three") << QStringLiteral("\u2083") << QStringLiteral("13");
+    QTest::newRow("circled one") << QStringLiteral("\u2460") << QStringLiteral("11");
+    QTest::newRow("fullwidth zero") << QStringLiteral("\uff10") << QStringLiteral("10");
+    QTest::newRow("mathematical bold five")
+        << QString::fromUcs4(U"\U0001d7d3") << QStringLiteral("15");
+    // Not a form of one digit: refused whole, as every other composed text.
+    QTest::newRow("circled ten") << QStringLiteral("\u2469") << QStringLiteral("1");
+    QTest::newRow("Arabic-Indic five") << QStringLiteral("\u0665") << QStringLiteral("1");
+    QTest::newRow("vulgar half") << QStringLiteral("\u00bd") << QStringLiteral("1");
+    QTest::newRow("e circumflex") << QStringLiteral("\u00ea") << QStringLiteral("1");
+    QTest::newRow("two superscripts") << QStringLiteral("\u00b2\u00b3") << QStringLiteral("1");
+    QTest::newRow("circumflex and five") << QStringLiteral("^5") << QStringLiteral("1");
+}
+
+void TestTyping::deadKeyBeforeDigitLosesTheDigit()
+{
+    QFETCH(QString, composed);
+    OpenProblem p;
+    QVERIFY(p.open());
+    QTest::keyClick(p.edit, Qt::Key_1);
+    QInputMethodEvent event;
+    event.setCommitString(composed);
+    QApplication::sendEvent(p.edit, &event);
+    QTEST(p.edit->text(), "field");
+
+    // The digit is typed as its key would type it: the field's length limit
+    // holds, and the problem is checked on Return only.
+    QTest::keyClicks(p.edit, QStringLiteral("11"));
+    QApplication::sendEvent(p.edit, &event);
+    QCOMPARE(p.edit->text().size(), 3);
+    QCOMPARE(p.f.state().essais, 0);
 }
 
 QTEST_MAIN(TestTyping)
