@@ -17,6 +17,7 @@ class TestTyping : public QObject
     Q_OBJECT
 private slots:
     void chooserLoadsEveryTypedTextAsTyped();
+    void typingInChooserDoesNotOpenItsList();
     void answerFieldTakesNoTextButTypedKeys_data();
     void answerFieldTakesNoTextButTypedKeys();
     void answerFieldStillTakesTypedDigits();
@@ -48,38 +49,97 @@ struct OpenProblem
     QLineEdit *edit = nullptr;
     bool shown = false;
 };
+
+// The chooser of three pupils, with the focus and its text selected; it
+// records each text loaded. Bad's level line is not a number: loading Bad
+// reports an error.
+struct Chooser
+{
+    Chooser()
+    {
+        f.writeFile(QStringLiteral("Bad"), "Ton niveau :\nxx\n");
+        f.writeFile(QStringLiteral("Blank"), pupilFile(4));
+        f.writeFile(QStringLiteral("Alice"), pupilFile(7));
+        f.form().Toutdebut();
+        shown = f.show();
+        combo = f.widget<QComboBox>("ComboBox1");
+        QApplication::setActiveWindow(&f.form());
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QObject::connect(combo, &QComboBox::editTextChanged, combo,
+                         [this] { loaded << f.state().joueur; });
+    }
+    WindowFixture f;
+    QComboBox *combo = nullptr;
+    QStringList loaded;
+    bool shown = false;
+};
+
+// Keys pressed on the keyboard, delivered as the window system delivers
+// them: to the open list when there is one.
+void press(QWidget *window, const QString &keys)
+{
+    for (QChar key : keys)
+        QTest::keyClick(window->windowHandle(), key.toLatin1());
+}
 } // namespace
 
 void TestTyping::chooserLoadsEveryTypedTextAsTyped()
 {
-    WindowFixture f;
-    // Bad's level line is not a number: loading Bad reports an error.
-    f.writeFile(QStringLiteral("Bad"), "Ton niveau :\nxx\n");
-    f.writeFile(QStringLiteral("Blank"), pupilFile(4));
-    f.writeFile(QStringLiteral("Alice"), pupilFile(7));
-    f.form().Toutdebut();
-    QVERIFY(f.show());
-    auto *combo = f.form().findChild<QComboBox *>("ComboBox1");
-    QApplication::setActiveWindow(&f.form());
-    combo->setFocus();
-    combo->lineEdit()->selectAll();
-
-    QStringList loaded;
-    connect(combo, &QComboBox::editTextChanged, combo, [&] { loaded << f.state().joueur; });
-    QTest::keyClicks(combo, QStringLiteral("Blank"));
+    Chooser c;
+    QVERIFY(c.shown);
+    QTest::keyClicks(c.combo, QStringLiteral("Blank"));
     // "B" stays "B": it is not turned into "Bad", whose error would show.
-    QCOMPARE(loaded, QStringList({"B", "Bl", "Bla", "Blan", "Blank"}));
-    QCOMPARE(combo->currentText(), QStringLiteral("Blank"));
-    QCOMPARE(f.dialogs.errors, QStringList());
-    QCOMPARE(f.state().niveau, 4);
+    QCOMPARE(c.loaded, QStringList({"B", "Bl", "Bla", "Blan", "Blank"}));
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blank"));
+    QCOMPARE(c.f.dialogs.errors, QStringList());
+    QCOMPARE(c.f.state().niveau, 4);
 
     // A lower-case "a" is not completed to "Alice", nor loaded as "alice".
-    combo->lineEdit()->selectAll();
-    loaded.clear();
-    QTest::keyClicks(combo, QStringLiteral("a"));
-    QCOMPARE(loaded, QStringList({"a"}));
-    QCOMPARE(combo->currentText(), QStringLiteral("a"));
-    QCOMPARE(f.form().findChild<QListWidget *>("ListBox1")->count(), 0);
+    c.combo->hidePopup();
+    c.combo->lineEdit()->selectAll();
+    c.loaded.clear();
+    QTest::keyClicks(c.combo, QStringLiteral("a"));
+    QCOMPARE(c.loaded, QStringList({"a"}));
+    QCOMPARE(c.combo->currentText(), QStringLiteral("a"));
+    QCOMPARE(c.f.widget<QListWidget>("ListBox1")->count(), 0);
+}
+
+void TestTyping::typingInChooserDoesNotOpenItsList()
+{
+    Chooser c;
+    QVERIFY(c.shown);
+    QWindow *keyboard = c.f.form().windowHandle();
+    press(&c.f.form(), QStringLiteral("B"));
+    QVERIFY(QApplication::activePopupWidget());
+    // The list is open, yet the next letters still go to the field and
+    // every text on the way is loaded as typed.
+    press(&c.f.form(), QStringLiteral("lank"));
+    QCOMPARE(c.loaded, QStringList({"B", "Bl", "Bla", "Blan", "Blank"}));
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blank"));
+    QCOMPARE(c.f.dialogs.errors, QStringList());
+    QCOMPARE(c.f.state().niveau, 4);
+
+    // Backspace edits the field too; Escape closes the list, the text stays.
+    QTest::keyClick(keyboard, Qt::Key_Backspace);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blan"));
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blan"));
+
+    // Opened again by typing, the list still chooses a pupil with Down and
+    // Return; Return with nothing chosen keeps the typed text.
+    press(&c.f.form(), QStringLiteral("k"));
+    QVERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blank"));
+    press(&c.f.form(), QStringLiteral("y"));
+    QTest::keyClick(keyboard, Qt::Key_Down);
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Alice"));
+    QCOMPARE(c.f.state().niveau, 7);
 }
 
 void TestTyping::answerFieldTakesNoTextButTypedKeys_data()
