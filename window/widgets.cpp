@@ -1,5 +1,8 @@
 #include "widgets.h"
 
+#include "dropdown.h"
+
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QHash>
 #include <QMouseEvent>
@@ -322,6 +325,9 @@ void applyLayoutSettings(QWidget *root)
             }
             w->setPalette(pal);
         }
+        if (auto *combo = qobject_cast<QComboBox *>(w);
+            combo && combo->property("autoDropDown").toBool())
+            dropDownWhileTyping(combo);
         const QString back = w->property("backColor").toString();
         if (!back.isEmpty()) {
             const auto role = w->inherits("QAbstractButton") ? QPalette::Button

@@ -164,7 +164,7 @@ const QPixmap &embeddedPicture(const QString &name, qreal devicePixelRatio = 1.0
 
 // Applies the layout's font, text colour and background settings, which the
 // Designer file stores as "fontSpec" ("Family|pixels|bold italic"),
-// "textColor" and "backColor" on each widget.
+// "textColor" and "backColor" on each widget, and "autoDropDown" on a combo box.
 void applyLayoutSettings(QWidget *root);
 
 // Position of a control in its parent's client area.
