@@ -120,6 +120,17 @@ void TestTyping::typingInChooserDoesNotOpenItsList()
     QCOMPARE(c.f.dialogs.errors, QStringList());
     QCOMPARE(c.f.state().niveau, 4);
 
+    // A letter composed by a dead key goes there too: the input method
+    // composes for the open list as for the field.
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(QApplication::focusObject(), &query);
+    QVERIFY(query.value(Qt::ImEnabled).toBool());
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("\u00ea"));
+    QApplication::sendEvent(QApplication::focusObject(), &composed);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blank\u00ea"));
+    QTest::keyClick(keyboard, Qt::Key_Backspace);
+
     // Backspace edits the field too; Escape closes the list, the text stays.
     QTest::keyClick(keyboard, Qt::Key_Backspace);
     QCOMPARE(c.combo->currentText(), QStringLiteral("Blan"));
