@@ -49,6 +49,7 @@ protected:
             }
             return false;
         }
+        case QEvent::InputMethodQuery: // the input method composes for the field
         case QEvent::InputMethod:
             return forward(event);
         default:
