@@ -129,7 +129,11 @@ void classTable(Sheet &sheet, const ClassReport &report, const QDate &today,
         QStringList cells = classCells(pupil, places, today, DateForm::French);
         if (!pupil.note.isEmpty()) {
             notes.append(pupil.note);
-            cells[places ? 2 : 1] += QStringLiteral(" (%1)").arg(notes.size());
+            // The number of the note goes by the first "?" it explains.
+            qsizetype marked = places ? 2 : 1;
+            while (marked + 1 < cells.size() && !cells[marked].endsWith(u'?'))
+                ++marked;
+            cells[marked] += QStringLiteral(" (%1)").arg(notes.size());
         }
         bodyRow(sheet, y, cells, columns, i % 2 == 1);
         y += rowHeight;
@@ -205,11 +209,12 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, bool places, const QDate &today
     double y = margin + 16;
     if (!pupil.readable || pupil.series.isEmpty()) {
         sheet.setFont(10, false, true);
-        if (!pupil.readable)
-            sheet.paragraph({margin, y, contentWidth, 20}, pupil.note);
-        else
+        if (pupil.readable) {
             sheet.line({margin, y, contentWidth, 6},
                        QStringLiteral("Aucune s\u00e9rie enregistr\u00e9e."));
+            y += 8;
+        }
+        sheet.paragraph({margin, y, contentWidth, 20}, pupil.note);
         return;
     }
     sheet.setFont(8);

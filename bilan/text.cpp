@@ -79,7 +79,11 @@ QStringList classCells(const Pupil &pupil, bool places, const QDate &today, Date
         row = QStringList(6, unknown);
     } else {
         row.append(pupil.level ? QString::number(*pupil.level) : unknown);
-        row.append(QString::number(pupil.series.size()));
+        // Spreadsheets get a number here and the lines left out in a column
+        // of their own; a reader gets the "?" that sends to the note.
+        const bool marked = pupil.unreadableLines > 0 && form == DateForm::French;
+        row.append(QString::number(pupil.series.size()) +
+                   (marked ? QStringLiteral(" ?") : QString()));
         if (pupil.series.isEmpty()) {
             row.append({QString(), QString(), QString()});
         } else {
@@ -175,9 +179,12 @@ QString classTable(const ClassReport &report, const QDate &today)
 
 QString classCsv(const ClassReport &report, const QDate &today, CsvForm form)
 {
-    QList<QStringList> rows{classHeadings(report.severalPlaces)};
-    for (const Pupil &pupil : report.pupils)
+    QList<QStringList> rows{classHeadings(report.severalPlaces) +
+                            QStringList{QStringLiteral("Lignes illisibles")}};
+    for (const Pupil &pupil : report.pupils) {
         rows.append(classCells(pupil, report.severalPlaces, today, DateForm::Iso));
+        rows.last().append(pupil.readable ? QString::number(pupil.unreadableLines) : unknown);
+    }
     return csv(rows, form);
 }
 

@@ -17,8 +17,10 @@ QString isoDate(const QDate &date);
 enum class DateForm { French, Iso };
 
 // The class table's column headings, and a pupil's row under them. "?"
-// stands for what could not be read; the last series' date and points are
-// empty for a pupil without series.
+// stands for what could not be read, and follows the number of series when
+// result lines could not be read (in the French form; the CSV counts them in
+// a last column); the last series' date and points are empty for a pupil
+// without series.
 QStringList classHeadings(bool places);
 QStringList classCells(const Pupil &pupil, bool places, const QDate &today, DateForm form);
 
