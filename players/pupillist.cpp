@@ -43,7 +43,9 @@ template <class Visit> void forEachEntry(const QString &dir, Visit visit)
 // The name a QString can hold, when the bytes are UTF-8.
 std::optional<QString> decoded(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A byte-order mark at the start is part of the name.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString name = utf8(bytes);
     if (utf8.hasError())
         return std::nullopt;

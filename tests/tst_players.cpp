@@ -739,6 +739,7 @@ void TestPlayers::listDataDirectory()
     QVERIFY(QFile::link(dataDir + "nowhere", dataDir + "perdu"));
     QVERIFY(QFile::link(dataDir + ".cache", dataDir + "lien"));
     QVERIFY(QFile::link(dataDir + "classe", dataDir + "vers-classe"));
+    QVERIFY(writeAll(dataDir + QStringLiteral("\ufeffZo\u00e9"), threeLines));
     // Names that are not UTF-8: no QString holds them, yet a file is there.
     const QByteArray raw = QFile::encodeName(dataDir);
     QVERIFY(::mkdir((raw + "Classe \xfe").constData(), 0755) == 0);
@@ -753,7 +754,8 @@ void TestPlayers::listDataDirectory()
     players::DirectoryListing listing = players::listDataDirectory(dataDir);
     listing.pupils.sort();
     listing.directories.sort();
-    QCOMPARE(listing.pupils, (QStringList{".cache", QStringLiteral("L\u00e9a"), "lien"}));
+    QCOMPARE(listing.pupils, (QStringList{".cache", QStringLiteral("L\u00e9a"), "lien",
+                                          QStringLiteral("\ufeffZo\u00e9")}));
     QCOMPARE(listing.directories, (QStringList{".", "..", "classe", "vers-classe"}));
     QCOMPARE(listing.undecodable, QList<QByteArray>{"Bad\xff"});
 
