@@ -201,7 +201,7 @@ public:
 
     void useHome(const QString &path) { homePath = path + u'/'; }
 
-    QString dataDir() const { return players::dataDirectory(homePath, GameState().dossier); }
+    QString dataDir() const { return players::dataDirectory(homePath); }
 
     // Registers a pupil and starts a series, as a click on "Inscrire",
     // "Jouer" and the start picture do; the series clock is then stopped so

@@ -1,7 +1,6 @@
 // calcul-mental-bilan: the class report for the teacher, read from the
 // pupils' files of Calcul mental. It only reads them; the one file it may
 // write is the PDF asked for.
-#include "gamestate.h"
 #include "home.h"
 #include "names.h"
 #include "pdf.h"
@@ -152,7 +151,7 @@ int main(int argc, char *argv[])
 
     QStringList dataDirs = options.dataDirs;
     if (dataDirs.isEmpty()) {
-        const QString own = players::dataDirectory(players::homeDirectory(), GameState().dossier);
+        const QString own = players::dataDirectory(players::homeDirectory());
         if (!QFileInfo(own).isDir()) {
             err << command
                 << QStringLiteral(" : le dossier des \u00e9l\u00e8ves \u00ab %1 \u00bb n'existe "

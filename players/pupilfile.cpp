@@ -109,11 +109,11 @@ QByteArray readFile(const QString &path)
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        fail(QStringLiteral("Impossible d'ouvrir le fichier"), path, qt_error_string(errno));
+        fail(QStringLiteral("Impossible d'ouvrir le fichier"), path, errno);
     const auto closing = qScopeGuard([fd] { ::close(fd); });
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        fail(cannotRead, path, qt_error_string(errno));
+        fail(cannotRead, path, errno);
     if (!S_ISREG(st.st_mode))
         fail(cannotRead, path, QStringLiteral("ce n'est pas un fichier ordinaire"));
     const auto tooLarge = [&] {
@@ -135,7 +135,7 @@ QByteArray readFile(const QString &path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            fail(cannotRead, path, qt_error_string(errno));
+            fail(cannotRead, path, errno);
         if (n == 0)
             break;
         got += n;

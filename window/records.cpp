@@ -2,11 +2,11 @@
 // loading a pupil and recording a series.
 #include "tform1.h"
 
+#include "home.h"
 #include "pupilfile.h"
 #include "pupillist.h"
 #include "widgets.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
 
@@ -78,8 +78,14 @@ void TForm1::chargeinfos()
 
 void TForm1::Toutdebut()
 {
+    // A home that does not exist is reported once the list is built (empty).
+    std::optional<FileError> noHome;
+    try {
+        players::makeDataDirectory(services.home());
+    } catch (const FileError &e) {
+        noHome = e;
+    }
     const QString dir = dataDirectory();
-    QDir().mkpath(dir);
     const QSignalBlocker quiet(ui.ComboBox1);
     ui.ComboBox1->clear();
     players::DirectoryListing listing = players::listDataDirectory(dir);
@@ -89,6 +95,8 @@ void TForm1::Toutdebut()
     ui.ComboBox1->addItems(listing.pupils);
     ui.ComboBox1->setCurrentIndex(-1);
     ui.ComboBox1->setEditText(whoPlays);
+    if (noHome)
+        throw *noHome;
 }
 
 void TForm1::Button5Click(QObject *)
