@@ -1,6 +1,7 @@
 #include "pupilfile.h"
 
 #include "failure.h"
+#include "filelines.h"
 #include "filestore.h"
 #include "rules.h"
 
@@ -36,13 +37,8 @@ void normalizeLineEnds(QByteArray &bytes)
 
 Lines splitLines(const QByteArray &bytes)
 {
-    QByteArray text = bytes;
-    normalizeLineEnds(text);
-    Lines lines = text.split('\n');
-    // The last line needs no line feed; the one it has ends no further line.
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    const FileLines found(bytes);
+    return found.head(found.size());
 }
 
 QByteArray joinLines(const Lines &lines)

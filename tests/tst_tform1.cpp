@@ -111,7 +111,7 @@ void TestTForm1::components_data()
     row("BitBtn1", "QPushButton", "Entree", {95, 405, 183, 149}, true, false, "Jouer", "Monaco 48");
     row("Button5", "QPushButton", "Entree", {133, 202, 119, 30}, true, true, "Inscrire",
         "Futura 24");
-    row("ListBox1", "QListWidget", "Entree", {387, 15, 415, 608}, true, true, "", "");
+    row("ListBox1", "LineList", "Entree", {387, 15, 415, 608}, true, true, "", "");
     row("ListBox2", "QListWidget", "Entree", {321, 491, 100, 80}, false, true, "", "");
     row("Edit2", "QLineEdit", "Entree", {48, 150, 292, 35}, true, true,
         "Inscrire nouveau joueur ici.", "Palatino 24");

@@ -2,13 +2,13 @@
 // taken one by one, and in the answer field only those its key filter lets
 // through. Pasting, dropping and composed text are other roads into a field.
 #include "fakes.h"
+#include "linelist.h"
 #include "widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMimeData>
 #include <QTest>
 
@@ -77,7 +77,7 @@ void TestTyping::chooserLoadsEveryTypedTextAsTyped()
     QTest::keyClicks(combo, QStringLiteral("a"));
     QCOMPARE(loaded, QStringList({"a"}));
     QCOMPARE(combo->currentText(), QStringLiteral("a"));
-    QCOMPARE(f.form().findChild<QListWidget *>("ListBox1")->count(), 0);
+    QCOMPARE(f.form().findChild<LineList *>("ListBox1")->count(), 0);
 }
 
 void TestTyping::answerFieldTakesNoTextButTypedKeys_data()

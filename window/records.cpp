@@ -60,16 +60,13 @@ void TForm1::chargeinfos()
     // Until the whole file is read, this pupil cannot be played; "Jouer"
     // keeps its state but does nothing for them.
     loadFailed = true;
-    const players::Lines lines = players::readLines(players::pupilPath(dir, g.joueur));
-    g.ligne = lines.value(0);
-    g.ligne = lines.value(1);
-    g.niveau = players::levelOf(lines);
+    players::FileLines lines(players::readFile(players::pupilPath(dir, g.joueur)));
+    const players::Lines head = lines.head(2);
+    g.ligne = head.value(0);
+    g.ligne = head.value(1);
+    g.niveau = players::levelOf(head);
     loadFailed = false;
-    QStringList items;
-    items.reserve(lines.size());
-    for (const QByteArray &line : lines)
-        items.append(QString::fromUtf8(line));
-    ui.ListBox1->addItems(items);
+    ui.ListBox1->setLines(std::move(lines));
     ui.BitBtn1->setEnabled(true);
     setWindowTitle(QStringLiteral(" Calcul mental additions de base. Tu es ") + g.joueur +
                    QStringLiteral(" et tu joues au niveau ") + QString::number(g.niveau) +
