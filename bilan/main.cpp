@@ -1,17 +1,19 @@
 // calcul-mental-bilan: the class report for the teacher, read from the
 // pupils' files of Calcul mental. It only reads them; the one file it may
 // write is the PDF asked for.
+#include "errors.h"
+#include "filestore.h"
 #include "home.h"
 #include "names.h"
 #include "pdf.h"
 #include "report.h"
 #include "text.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 #include <memory>
 
@@ -190,15 +192,16 @@ int main(int argc, char *argv[])
     const bool places = report.severalPlaces;
     switch (options.output) {
     case Options::Output::Pdf: {
-        QSaveFile file(options.pdfPath);
-        const bool written = file.open(QIODevice::WriteOnly) &&
-                             (options.pupil ? bilan::writePupilPdf(&file, pupils, places, today)
-                                            : bilan::writeClassPdf(&file, report, today)) &&
-                             file.commit();
-        if (!written) {
-            err << command
-                << QStringLiteral(" : impossible d'\u00e9crire \u00ab %1 \u00bb : %2\n")
-                       .arg(options.pdfPath, file.errorString());
+        // Drawn whole in memory first: a failure to draw leaves no file.
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        try {
+            if (!(options.pupil ? bilan::writePupilPdf(&pdf, pupils, places, today)
+                                : bilan::writeClassPdf(&pdf, report, today)))
+                throw FileError(QStringLiteral("le PDF n'a pas pu \u00eatre dessin\u00e9"));
+            players::saveFile(options.pdfPath, {pdf.data()});
+        } catch (const FileError &e) {
+            err << command << QStringLiteral(" : ") << e.message() << u'\n';
             return 1;
         }
         break;

@@ -85,18 +85,6 @@ QString finalTarget(const QString &path)
     return target;
 }
 
-// Replaces the file through a new file written beside its final target: for
-// a pupil's file that is a link, the link's own place.
-void saveBesideTarget(const QString &path, const QList<QByteArrayView> &pieces)
-{
-    const QByteArray target = QFile::encodeName(finalTarget(path));
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        fail(QStringLiteral("Impossible de cr\u00e9er un fichier \u00e0 c\u00f4t\u00e9 de"),
-             QFile::decodeName(target), errno);
-    putInPlace(fd, temporary, target, pieces, path);
-}
 } // namespace
 
 DirectoryLock::DirectoryLock(const QString &dataDir)
@@ -145,7 +133,7 @@ void replaceFile(const DirectoryLock &lock, const QString &path,
                  const QList<QByteArrayView> &pieces)
 {
     if (QFileInfo(path).isSymLink()) {
-        saveBesideTarget(path, pieces);
+        saveFile(path, pieces);
         return;
     }
     const QByteArray temporary = QFile::encodeName(lock.temporaryPath());
@@ -158,7 +146,17 @@ void replaceFile(const DirectoryLock &lock, const QString &path,
              QFileInfo(lock.temporaryPath()).path(), errno);
     // The lock directory on another file system (a link made by hand).
     if (!putInPlace(fd, temporary, QFile::encodeName(path), pieces, path))
-        saveBesideTarget(path, pieces);
+        saveFile(path, pieces);
+}
+
+void saveFile(const QString &path, const QList<QByteArrayView> &pieces)
+{
+    const QByteArray target = QFile::encodeName(finalTarget(path));
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, errno);
+    putInPlace(fd, temporary, target, pieces, path);
 }
 
 } // namespace players
