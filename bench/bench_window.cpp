@@ -201,7 +201,7 @@ public:
 
     void useHome(const QString &path) { homePath = path + u'/'; }
 
-    QString dataDir() const { return players::dataDirectory(homePath, GameState().dossier); }
+    QString dataDir() const { return players::dataDirectory(homePath); }
 
     // Registers a pupil and starts a series, as a click on "Inscrire",
     // "Jouer" and the start picture do; the series clock is then stopped so
@@ -495,6 +495,66 @@ void pupilFiles(Bench &b)
     b.checkNoErrors("the pupils' files");
 }
 
+// Resident memory of this process, and its peak since the last reset, in
+// MB.
+double residentMB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        fatal(QStringLiteral("cannot read /proc/self/status"));
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024;
+    fatal(QStringLiteral("no %1 in /proc/self/status").arg(QLatin1String(field)));
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        fatal(QStringLiteral("cannot reset the peak of resident memory"));
+}
+
+// The worst file the reader accepts: the largest, of the shortest lines.
+void largestFile(Bench &b)
+{
+    TForm1 &form = *b.form;
+    auto &ui = form.components();
+    const QString name = QStringLiteral("Limite");
+    QByteArray bytes = QByteArray(players::levelHeading) + "\n1\n";
+    const qsizetype lines = (players::maxPupilFileBytes - bytes.size()) / 2;
+    bytes += QByteArray("1\n").repeated(lines);
+    writeFile(players::pupilPath(b.dataDir(), name), bytes);
+    const double before = residentMB("VmRSS:");
+    resetPeak();
+    const Figure load = measure(
+        3,
+        [&](int) {
+            ui.ListBox1->clear();
+            b.showPupil(name);
+            settle();
+        },
+        [&](int) {
+            form.chargeinfos();
+            settle();
+        });
+    if (ui.ListBox1->count() != lines + 2)
+        fatal(QStringLiteral("the largest file showed %1 lines").arg(ui.ListBox1->count()));
+    record(QStringLiteral("chargeinfos.largest"), load);
+    const double resident = residentMB("VmRSS:") - before;
+    const double peak = residentMB("VmHWM:") - before;
+    for (const auto &[kind, mb] : {std::pair{"resident", resident}, {"peak", peak}}) {
+        results.append(QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("chargeinfos.largest.") + QLatin1String(kind)},
+            {QStringLiteral("value"), mb},
+            {QStringLiteral("unit"), QStringLiteral("MB")}});
+        std::fprintf(stderr, "  %-22s %11.1f MB above the window before\n", kind, mb);
+    }
+    ui.ListBox1->clear();
+    QFile::remove(players::pupilPath(b.dataDir(), name));
+    b.checkNoErrors("the largest file");
+}
+
 void pupilLists(Bench &b)
 {
     TForm1 &form = *b.form;
@@ -557,6 +617,7 @@ int main(int argc, char *argv[])
     handlerCosts(bench);
     std::fprintf(stderr, "pupils' files and pupil list\n");
     pupilFiles(bench);
+    largestFile(bench);
     pupilLists(bench);
 
     QFile out(QString::fromLocal8Bit(argv[1]));

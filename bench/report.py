@@ -147,6 +147,17 @@ def window_rows(t, w):
           e["value"] <= 5 * f)
     growth("Toutdebut", "listnames", (100, 1000), "pupils")
 
+    # The largest file the reader accepts, of two-byte lines; judged on the
+    # CPU, as the growth above.
+    r = by["chargeinfos.largest"]
+    t.add(f"chargeinfos, 4 MiB of 2-byte lines, CPU (median of {r['runs']})", fmt_us(r["cpu"]),
+          "", "", "< 500 ms", r["cpu"] < 500_000)
+    t.add("chargeinfos, 4 MiB of 2-byte lines, wall clock", fmt_us(r["value"]), "", "", "", None)
+    for kind in ("resident", "peak"):
+        mb = by[f"chargeinfos.largest.{kind}"]["value"]
+        t.add(f"chargeinfos, 4 MiB of 2-byte lines, {kind} memory above the window",
+              f"{mb:.0f} MB", "", "", "< 100 MB", mb < 100)
+
 
 def main():
     with open(sys.argv[1]) as f:

@@ -2,7 +2,6 @@
 // pupils' files of Calcul mental. It only reads them; the one file it may
 // write is the PDF asked for.
 #include "french.h"
-#include "gamestate.h"
 #include "home.h"
 #include "names.h"
 #include "output.h"
@@ -199,7 +198,7 @@ int main(int argc, char *argv[])
                        QStringLiteral("%1 " CALCUL_MENTAL_VERSION "\n").arg(command).toUtf8());
 
     QStringList dataDirs = options.dataDirs;
-    const QString own = players::dataDirectory(players::homeDirectory(), GameState().dossier);
+    const QString own = players::dataDirectory(players::homeDirectory());
     if (dataDirs.isEmpty()) {
         if (!QFileInfo(own).isDir()) {
             say(QStringLiteral("le dossier des \u00e9l\u00e8ves \u00ab %1 \u00bb n'existe "

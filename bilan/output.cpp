@@ -1,15 +1,15 @@
 #include "output.h"
 
+#include "failure.h"
+#include "filestore.h"
 #include "french.h"
 #include "names.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -134,7 +134,7 @@ std::optional<QString> kindRefusal(const QString &named, const QByteArray &writt
 
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return players::systemError(error);
 }
 
 std::optional<QString> writeStandardOutput(const QByteArray &bytes)
@@ -186,11 +186,12 @@ std::optional<QString> writeOutput(const OutputTarget &target, const QByteArray 
         return target.refusal;
     if (target.isStandardOutput())
         return writeStandardOutput(bytes);
-    QSaveFile file(target.path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return std::nullopt;
-    return french(QStringLiteral("impossible d'\u00e9crire %1 : %2"))
-        .arg(quoted(target.named), file.errorString());
+    try {
+        players::saveFile(target.path, {bytes});
+    } catch (const FileError &e) {
+        return french(e.message());
+    }
+    return std::nullopt;
 }
 
 } // namespace bilan

@@ -13,9 +13,19 @@ inline QString quoted(const QString &path)
     return QStringLiteral("\u00ab %1 \u00bb").arg(QDir::toNativeSeparators(path));
 }
 
+// The system's description of an error number, in French where the system
+// has the French texts, else in its own default language. Every text of a
+// system error that the program shows comes from here.
+QString systemError(int errorNumber);
+
 [[noreturn]] inline void fail(const QString &what, const QString &path, const QString &why)
 {
     throw FileError(QStringLiteral("%1 %2 : %3").arg(what, quoted(path), why));
+}
+
+[[noreturn]] inline void fail(const QString &what, const QString &path, int errorNumber)
+{
+    fail(what, path, systemError(errorNumber));
 }
 
 } // namespace players

@@ -6,10 +6,10 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,34 +28,63 @@ void writeAll(int fd, QByteArrayView bytes, const QString &path)
             continue;
         if (written <= 0)
             fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path,
-                 qt_error_string(written < 0 ? errno : ENOSPC));
+                 written < 0 ? errno : ENOSPC);
         done += written;
     }
 }
 
-// Replaces the file through Qt's own safe save, which writes beside the
-// file's final target: for a pupil's file that is a link to another place.
-void saveThroughLink(const QString &path, const QList<QByteArrayView> &pieces)
+// Writes the pieces into the new file open at fd, whole on disk, then puts
+// it in the place of target. Throws FileError naming path, the file the
+// user knows, and removes the new file on any failure. Returns false, with
+// the new file removed, when it lies on another file system than target.
+bool putInPlace(int fd, const QByteArray &temporary, const QByteArray &target,
+                const QList<QByteArrayView> &pieces, const QString &path)
 {
-    QSaveFile file(path);
-    // Unbuffered: a buffer flushed by commit() would lose a failing write
-    // and put the truncated copy in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path, file.errorString());
-    for (const QByteArrayView bytes : pieces) {
-        for (qsizetype done = 0; done < bytes.size();) {
-            const qint64 written = file.write(bytes.data() + done, bytes.size() - done);
-            if (written <= 0) {
-                const QString why = file.errorString();
-                file.cancelWriting();
-                fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, why);
-            }
-            done += written;
-        }
+    const QString cannotSave = QStringLiteral("Impossible d'enregistrer le fichier");
+    // A file made read-only or private by hand stays so; a new one gets
+    // the usual permissions.
+    struct stat old;
+    if (::stat(target.constData(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
     }
-    if (!file.commit())
-        fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, file.errorString());
+    try {
+        for (const QByteArrayView bytes : pieces)
+            writeAll(fd, bytes, path);
+        if (::fsync(fd) != 0)
+            fail(cannotSave, path, errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        fail(cannotSave, path, error);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        if (error == EXDEV)
+            return false;
+        fail(cannotSave, path, error);
+    }
+    return true;
 }
+
+// The file a link finally names, whether or not it exists yet.
+QString finalTarget(const QString &path)
+{
+    QString target = path;
+    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
+        target = QFileInfo(target).symLinkTarget();
+    return target;
+}
+
 } // namespace
 
 DirectoryLock::DirectoryLock(const QString &dataDir)
@@ -64,7 +93,9 @@ DirectoryLock::DirectoryLock(const QString &dataDir)
     lockPath = dir + QStringLiteral("/dossier.lock");
     temporary = dir + QStringLiteral("/enregistrement.tmp");
     const QByteArray encoded = QFile::encodeName(lockPath);
-    ::mkdir(QFile::encodeName(dir).constData(), 0777); // most times it is already there
+    // Most times it is already there.
+    if (::mkdir(QFile::encodeName(dir).constData(), 0777) != 0 && errno != EEXIST)
+        fail(QStringLiteral("Impossible de cr\u00e9er le dossier de verrouillage"), dir, errno);
     // Open for writing: over NFS an exclusive lock needs it. A lock file that
     // this account may only read (made by another account of a shared
     // folder) still locks on a local disk.
@@ -72,9 +103,7 @@ DirectoryLock::DirectoryLock(const QString &dataDir)
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
         fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        fail(QStringLiteral("Impossible de verrouiller le dossier"), dataDir,
-             QStringLiteral("le verrou %1 ne peut pas \u00eatre cr\u00e9\u00e9")
-                 .arg(quoted(lockPath)));
+        fail(QStringLiteral("Impossible de cr\u00e9er le verrou"), lockPath, errno);
     // A recording holds the lock for milliseconds; the wait is for another
     // copy of the program recording in the same directory.
     const QDeadlineTimer deadline(10000);
@@ -104,45 +133,30 @@ void replaceFile(const DirectoryLock &lock, const QString &path,
                  const QList<QByteArrayView> &pieces)
 {
     if (QFileInfo(path).isSymLink()) {
-        saveThroughLink(path, pieces);
+        saveFile(path, pieces);
         return;
     }
-    const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = QFile::encodeName(lock.temporaryPath());
     ::unlink(temporary.constData()); // a copy left by a program stopped half way
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // The lock directory may belong to another account: the pupil's file
+    // is not at fault then.
     if (fd < 0)
-        fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path, qt_error_string(errno));
-    // A file made read-only or private by hand stays so.
-    struct stat old;
-    if (::stat(target.constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    try {
-        for (const QByteArrayView bytes : pieces)
-            writeAll(fd, bytes, path);
-        if (::fsync(fd) != 0)
-            fail(QStringLiteral("Impossible d'enregistrer le fichier"), path,
-                 qt_error_string(errno));
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, qt_error_string(error));
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        // The lock directory on another file system (a link made by hand).
-        if (error == EXDEV) {
-            saveThroughLink(path, pieces);
-            return;
-        }
-        fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, qt_error_string(error));
-    }
+        fail(QStringLiteral("Impossible d'\u00e9crire dans le dossier de verrouillage"),
+             QFileInfo(lock.temporaryPath()).path(), errno);
+    // The lock directory on another file system (a link made by hand).
+    if (!putInPlace(fd, temporary, QFile::encodeName(path), pieces, path))
+        saveFile(path, pieces);
+}
+
+void saveFile(const QString &path, const QList<QByteArrayView> &pieces)
+{
+    const QByteArray target = QFile::encodeName(finalTarget(path));
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, errno);
+    putInPlace(fd, temporary, target, pieces, path);
 }
 
 } // namespace players

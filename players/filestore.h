@@ -43,4 +43,11 @@ private:
 void replaceFile(const DirectoryLock &lock, const QString &path,
                  const QList<QByteArrayView> &pieces);
 
+// Puts the pieces in the place of the file at path, or makes it, through a
+// new file written beside the file that path finally names (links are
+// followed): the old content stays whole until the new one is on disk.
+// Needs no lock: for a pupil's file that is a link, and for the files the
+// program writes elsewhere. Throws FileError naming path.
+void saveFile(const QString &path, const QList<QByteArrayView> &pieces);
+
 } // namespace players

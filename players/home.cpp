@@ -1,26 +1,54 @@
 #include "home.h"
 
+#include "failure.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
 namespace players {
+
+namespace {
+QString accountHome()
+{
+    const passwd *account = ::getpwuid(::getuid());
+    return account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
+}
+} // namespace
 
 QString homeDirectory(const QProcessEnvironment &environment)
 {
-    QString home = QStringLiteral("/tmp/");
-    for (const QString &name :
-         {QStringLiteral("HOME"), QStringLiteral("TEMP"), QStringLiteral("TMP")}) {
-        const QString value = environment.value(name);
-        if (!value.isEmpty()) {
-            home = value;
-            break;
-        }
-    }
-    if (!home.endsWith(u'/'))
+    QString home = environment.value(QStringLiteral("HOME"));
+    if (home.isEmpty())
+        home = accountHome();
+    if (!home.isEmpty() && !home.endsWith(u'/'))
         home += u'/';
     return home;
 }
 
-QString dataDirectory(const QString &home, const QString &dossier)
+QString dataDirectory(const QString &home)
 {
-    return home + dossier;
+    return QDir::cleanPath(home + u'/' + QString::fromUtf16(dataSubPath)) + u'/';
+}
+
+void makeDataDirectory(const QString &home)
+{
+    const QString cannotMake =
+        QStringLiteral("Impossible de cr\u00e9er le dossier des \u00e9l\u00e8ves");
+    if (home.isEmpty())
+        throw FileError(cannotMake + QStringLiteral(" : le dossier personnel est inconnu (HOME "
+                                                    "n'est pas d\u00e9fini et le compte n'en a "
+                                                    "pas)"));
+    const QFileInfo info(QDir::cleanPath(home));
+    if (!info.exists())
+        fail(cannotMake, dataDirectory(home),
+             QStringLiteral("le dossier personnel %1 n'existe pas").arg(quoted(home)));
+    if (!info.isDir())
+        fail(cannotMake, dataDirectory(home),
+             QStringLiteral("%1 n'est pas un dossier").arg(quoted(home)));
+    QDir().mkpath(dataDirectory(home));
 }
 
 } // namespace players

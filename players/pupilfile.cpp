@@ -1,6 +1,7 @@
 #include "pupilfile.h"
 
 #include "failure.h"
+#include "filelines.h"
 #include "filestore.h"
 #include "rules.h"
 
@@ -36,13 +37,8 @@ void normalizeLineEnds(QByteArray &bytes)
 
 Lines splitLines(const QByteArray &bytes)
 {
-    QByteArray text = bytes;
-    normalizeLineEnds(text);
-    Lines lines = text.split('\n');
-    // The last line needs no line feed; the one it has ends no further line.
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    const FileLines found(bytes);
+    return found.head(found.size());
 }
 
 QByteArray joinLines(const Lines &lines)
@@ -92,11 +88,11 @@ QByteArray readFile(const QString &path)
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        fail(QStringLiteral("Impossible d'ouvrir le fichier"), path, qt_error_string(errno));
+        fail(QStringLiteral("Impossible d'ouvrir le fichier"), path, errno);
     const auto closing = qScopeGuard([fd] { ::close(fd); });
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        fail(cannotRead, path, qt_error_string(errno));
+        fail(cannotRead, path, errno);
     if (!S_ISREG(st.st_mode))
         fail(cannotRead, path, QStringLiteral("ce n'est pas un fichier ordinaire"));
     const auto tooLarge = [&] {
@@ -118,7 +114,7 @@ QByteArray readFile(const QString &path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            fail(cannotRead, path, qt_error_string(errno));
+            fail(cannotRead, path, errno);
         if (n == 0)
             break;
         got += n;

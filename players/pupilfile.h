@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filelines.h"
 #include "results.h"
 
 #include <QByteArray>
@@ -11,8 +12,6 @@
 // dated result line per recorded series. Lines are kept as bytes so that
 // whatever a file holds is written back unchanged.
 namespace players {
-
-using Lines = QList<QByteArray>;
 
 inline constexpr char levelHeading[] = "Ton niveau :";
 inline constexpr char resultsHeading[] = "Tes r\xc3\xa9sultats :";

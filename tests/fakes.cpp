@@ -61,7 +61,7 @@ void WindowFixture::restart()
 
 QString WindowFixture::dataDir() const
 {
-    return players::dataDirectory(home.path() + u'/', GameState().dossier);
+    return players::dataDirectory(home.path());
 }
 
 void WindowFixture::writeFile(const QString &name, const QByteArray &bytes) const

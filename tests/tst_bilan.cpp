@@ -2,6 +2,7 @@
 // from every file the program can meet, and never a byte changed in the
 // pupils' files.
 #include "bilan_support.h"
+#include "failure.h"
 #include "french.h"
 #include "names.h"
 #include "pupillist.h"
@@ -34,6 +35,7 @@ private slots:
     void historyOfOnePupil();
     void pdfOfTheClassDrawsEachPupil();
     void pdfOfOnePupil();
+    void pdfWriteFailureSaysWhyInFrench();
     void commandsOnAnEmptyDataDirectory();
     void pdfIsNeverWrittenAmongThePupilsFiles();
     void missingDataDirectoryIsReportedNotCreated();
@@ -621,6 +623,23 @@ void TestBilan::commandsOnAnEmptyDataDirectory()
     QCOMPARE(nobody.exitCode, 1);
     QVERIFY(!QFile::exists(pdf + QStringLiteral("2")));
     QVERIFY(QDir(home.dataDir()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// The reason came in English, from the toolkit, whatever the system had.
+void TestBilan::pdfWriteFailureSaysWhyInFrench()
+{
+    Home home;
+    home.write(QStringLiteral("L\u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("absent/bilan.pdf"));
+    const Run run = runBilan(home, {QStringLiteral("--pdf"), pdf});
+    QCOMPARE(run.exitCode, 1);
+    const QString said = bilan::french(QStringLiteral("calcul-mental-bilan : Impossible "
+                                                      "d'\u00e9crire le fichier \u00ab %1 \u00bb : "
+                                                      "%2\n")
+                                           .arg(pdf, players::systemError(ENOENT)));
+    QVERIFY2(run.err.endsWith(said), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("absent"))));
 }
 
 void TestBilan::pdfIsNeverWrittenAmongThePupilsFiles()

@@ -1,9 +1,9 @@
 // The pupil file store on its own, without a window: where the files live,
 // how a file is read and rewritten, and which names the pupil list accepts.
 #include "errors.h"
+#include "failureof.h"
 #include "filesizelimit.h"
 #include "filestore.h"
-#include "home.h"
 #include "pupilfile.h"
 #include "pupillist.h"
 #include "rules.h"
@@ -40,17 +40,6 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// The message of the FileError that the call throws; empty if it throws none.
-template <class Call> QString failureOf(Call call)
-{
-    try {
-        call();
-    } catch (const FileError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 const QByteArray threeLines = "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n";
 
 } // namespace
@@ -59,9 +48,6 @@ class TestPlayers : public QObject
 {
     Q_OBJECT
 private slots:
-    void homeDirectory_data();
-    void homeDirectory();
-
     void splitLines_data();
     void splitLines();
     void shortDateIgnoresRegionalSettings_data();
@@ -97,42 +83,6 @@ private slots:
     void sortNames_data();
     void sortNames();
 };
-
-void TestPlayers::homeDirectory_data()
-{
-    using Value = std::optional<QString>;
-    QTest::addColumn<Value>("home");
-    QTest::addColumn<Value>("temp");
-    QTest::addColumn<Value>("tmp");
-    QTest::addColumn<QString>("expected");
-
-    const Value unset;
-    QTest::addRow("HOME without slash")
-        << Value("/Users/lea") << Value("/t") << Value("/u") << "/Users/lea/";
-    QTest::addRow("HOME with slash") << Value("/Users/lea/") << unset << unset << "/Users/lea/";
-    QTest::addRow("HOME empty, TEMP") << Value("") << Value("/var/t") << Value("/u") << "/var/t/";
-    QTest::addRow("HOME unset, TEMP") << unset << Value("/var/t/") << unset << "/var/t/";
-    QTest::addRow("TEMP empty, TMP") << unset << Value("") << Value("/var/u") << "/var/u/";
-    QTest::addRow("nothing set") << unset << unset << unset << "/tmp/";
-    QTest::addRow("all empty") << Value("") << Value("") << Value("") << "/tmp/";
-}
-
-void TestPlayers::homeDirectory()
-{
-    QFETCH(std::optional<QString>, home);
-    QFETCH(std::optional<QString>, temp);
-    QFETCH(std::optional<QString>, tmp);
-    QFETCH(QString, expected);
-    QProcessEnvironment environment;
-    for (const auto &[name, value] : {std::pair{"HOME", home}, {"TEMP", temp}, {"TMP", tmp}})
-        if (value)
-            environment.insert(QString::fromLatin1(name), *value);
-
-    const QString found = players::homeDirectory(environment);
-    QCOMPARE(found, expected);
-    QCOMPARE(players::dataDirectory(found, QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/")),
-             expected + "/Apps_Tivrel/Eleves/ZEKO1/");
-}
 
 void TestPlayers::splitLines_data()
 {

@@ -38,6 +38,14 @@ QStringList items(const QListWidget *list)
     return texts;
 }
 
+QStringList items(const LineList *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->text(i));
+    return texts;
+}
+
 QStringList items(const QComboBox *combo)
 {
     QStringList texts;
@@ -299,7 +307,7 @@ void TestRecords::listShowsEachFileWhateverItHeld()
         QStringList lines;
         for (const QByteArray &line : players::splitLines(fixture.readFile(name)))
             lines.append(QString::fromUtf8(line));
-        return items(ui.ListBox1) == lines && ui.ListBox1->currentItem() == nullptr &&
+        return items(ui.ListBox1) == lines && ui.ListBox1->currentRow() < 0 &&
                ui.ListBox1->verticalScrollBar()->value() == 0;
     };
     QByteArray anna = threeLines;

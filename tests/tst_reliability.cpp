@@ -4,7 +4,6 @@
 #include "filesizelimit.h"
 #include "reliability_support.h"
 
-#include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -110,6 +109,7 @@ private slots:
     void junkLevelLineIsNeverPlayedNorRewritten();
     void pupilNamedLikeTheLockDirectoryBlocksNoRecording();
     void tenThousandSeriesStillLoadAndRecord();
+    void largestFileLoadsInBoundedMemory();
 };
 
 void TestReliability::recordingCutAtEveryByteKeepsOldOrNewFile()
@@ -371,7 +371,7 @@ void TestReliability::oddNamesAndFilesKeepEveryResult()
     QCOMPARE(f.state().joueur, name);
     QCOMPARE(entries(f.dataDir()), QStringList{name});
     const players::Lines earlier = fileLines(f, name);
-    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), earlier.size());
+    QCOMPARE(f.widget<LineList>("ListBox1")->count(), earlier.size());
     const qint32 level = players::levelOf(earlier);
     QCOMPARE(f.state().niveau, level);
 
@@ -389,7 +389,7 @@ void TestReliability::oddNamesAndFilesKeepEveryResult()
     // At the next start the pupil is listed under the same name and loads whole.
     f.restart();
     QVERIFY(choose(f, name));
-    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), after.size());
+    QCOMPARE(f.widget<LineList>("ListBox1")->count(), after.size());
     QCOMPARE(f.dialogs.errors, QStringList());
 }
 
@@ -448,7 +448,7 @@ void TestReliability::junkLevelLineIsNeverPlayedNorRewritten()
 
     QVERIFY(choose(f, zoe));
     QCOMPARE(f.dialogs.errors.size(), 1);
-    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(f.widget<LineList>("ListBox1")->count(), 0);
 
     // "Jouer" does nothing, so no series is played or recorded.
     click(f.widget("BitBtn1"));
@@ -479,21 +479,58 @@ void TestReliability::tenThousandSeriesStillLoadAndRecord()
     WindowFixture f;
     const QByteArray old = historyFile(10000);
     QVERIFY(loadPupil(f, lea, old));
-    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), 10003);
+    QCOMPARE(f.widget<LineList>("ListBox1")->count(), 10003);
     QCOMPARE(f.state().niveau, 3);
 
     playSeries(f, 12);
     const QByteArray recorded =
         "Ton niveau :\n4" + old.mid(old.indexOf("\n", 13)) + resultOf(f, 3, 12) + "\n";
     QCOMPARE(f.readFile(lea), recorded);
-    QCOMPARE(f.widget<QListWidget>("ListBox1")->count(), 10004);
+    QCOMPARE(f.widget<LineList>("ListBox1")->count(), 10004);
 
     f.restart();
     QVERIFY(choose(f, lea));
     QCOMPARE(f.state().niveau, 4);
-    QCOMPARE(f.widget<QListWidget>("ListBox1")->item(10003)->text(),
-             QString::fromUtf8(resultOf(f, 3, 12)));
+    QCOMPARE(f.widget<LineList>("ListBox1")->text(10003), QString::fromUtf8(resultOf(f, 3, 12)));
     QCOMPARE(f.dialogs.errors, QStringList());
+}
+
+// Resident memory of this process, in MB.
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+// The largest file the reader accepts, of two-byte lines, took over 500 MB
+// and seconds to show: one list item object a line.
+void TestReliability::largestFileLoadsInBoundedMemory()
+{
+    WindowFixture f;
+    QByteArray file = "Ton niveau :\n7\n";
+    const qsizetype ones = (players::maxPupilFileBytes - file.size()) / 2;
+    file += QByteArray("1\n").repeated(ones);
+    f.writeFile(lea, file);
+    f.restart();
+    QVERIFY(f.show());
+    const double before = residentMB();
+    QVERIFY(choose(f, lea));
+    QCoreApplication::processEvents();
+    const double grown = residentMB() - before;
+
+    const auto *list = f.widget<LineList>("ListBox1");
+    QCOMPARE(list->count(), ones + 2);
+    QCOMPARE(list->text(1), QStringLiteral("7"));
+    QCOMPARE(list->text(list->count() - 1), QStringLiteral("1"));
+    QCOMPARE(f.state().niveau, 7);
+#if !defined(__SANITIZE_ADDRESS__)
+    QVERIFY2(before > 0 && grown < 100, qPrintable(QStringLiteral("%1 MB").arg(grown)));
+#endif
 }
 
 QTEST_MAIN(TestReliability)

@@ -26,6 +26,7 @@ private slots:
     void tictacCountsEachPeriodOnce();
     void destroyingShownWindowLoadsNoPupil();
     void formCreate();
+    void missingHomeIsReportedAtStartNotCreated();
     void groupBoxStaysCentred();
     void groupBoxFrameShowsEvenlyAroundItsClientArea();
     void logoShowsNoHint();
@@ -110,7 +111,7 @@ void TestTForm1::components_data()
     row("BitBtn1", "QPushButton", "Entree", {95, 405, 183, 149}, true, false, "Jouer", "Monaco 48");
     row("Button5", "QPushButton", "Entree", {133, 202, 119, 30}, true, true, "Inscrire",
         "Futura 24");
-    row("ListBox1", "QListWidget", "Entree", {387, 15, 415, 608}, true, true, "", "");
+    row("ListBox1", "LineList", "Entree", {387, 15, 415, 608}, true, true, "", "");
     row("ListBox2", "QListWidget", "Entree", {321, 491, 100, 80}, false, true, "", "");
     row("Edit2", "QLineEdit", "Entree", {48, 150, 292, 35}, true, true,
         "Inscrire nouveau joueur ici.", "Palatino 24");
@@ -268,9 +269,27 @@ void TestTForm1::formCreate()
     QCOMPARE(g.maxi, 9);
     QCOMPARE(g.palier, 0);
     QCOMPARE(g.couleurJauge, 0x00AA10AAu);
-    QCOMPARE(g.dossier, QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/"));
     QVERIFY(f.form().windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(f.form().windowTitle(), QStringLiteral("Vortasse."));
+}
+
+// A home that does not exist was made, whole, at the first start; it is
+// reported instead, and the window is made all the same.
+void TestTForm1::missingHomeIsReportedAtStartNotCreated()
+{
+    WindowFixture f;
+    const QString home = f.home.path();
+    QVERIFY(f.home.remove());
+    f.restart();
+
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    const QString error = f.dialogs.errors[0];
+    QVERIFY2(error.contains(QStringLiteral("\u00ab %1/ \u00bb n'existe pas").arg(home)),
+             qPrintable(error));
+    QVERIFY(!QFileInfo::exists(home));
+    QCOMPARE(f.state().joueur, QStringLiteral("null"));
+    QCOMPARE(f.state().topNormal, 78);
+    QCOMPARE(f.widget<QComboBox>("ComboBox1")->currentText(), QStringLiteral("Qui joue ?"));
 }
 
 void TestTForm1::groupBoxStaysCentred()

@@ -2,13 +2,13 @@
 // taken one by one, and in the answer field only those its key filter lets
 // through. Pasting, dropping and composed text are other roads into a field.
 #include "fakes.h"
+#include "linelist.h"
 #include "widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMimeData>
 #include <QTest>
 
@@ -102,7 +102,7 @@ void TestTyping::chooserLoadsEveryTypedTextAsTyped()
     QTest::keyClicks(c.combo, QStringLiteral("a"));
     QCOMPARE(c.loaded, QStringList({"a"}));
     QCOMPARE(c.combo->currentText(), QStringLiteral("a"));
-    QCOMPARE(c.f.widget<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(c.f.form().findChild<LineList *>("ListBox1")->count(), 0);
 }
 
 void TestTyping::typingInChooserDoesNotOpenItsList()

@@ -2,11 +2,11 @@
 // loading a pupil and recording a series.
 #include "tform1.h"
 
+#include "home.h"
 #include "pupilfile.h"
 #include "pupillist.h"
 #include "widgets.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
 
@@ -60,16 +60,13 @@ void TForm1::chargeinfos()
     // Until the whole file is read, this pupil cannot be played; "Jouer"
     // keeps its state but does nothing for them.
     loadFailed = true;
-    const players::Lines lines = players::readLines(players::pupilPath(dir, g.joueur));
-    g.ligne = lines.value(0);
-    g.ligne = lines.value(1);
-    g.niveau = players::levelOf(lines);
+    players::FileLines lines(players::readFile(players::pupilPath(dir, g.joueur)));
+    const players::Lines head = lines.head(2);
+    g.ligne = head.value(0);
+    g.ligne = head.value(1);
+    g.niveau = players::levelOf(head);
     loadFailed = false;
-    QStringList items;
-    items.reserve(lines.size());
-    for (const QByteArray &line : lines)
-        items.append(QString::fromUtf8(line));
-    ui.ListBox1->addItems(items);
+    ui.ListBox1->setLines(std::move(lines));
     ui.BitBtn1->setEnabled(true);
     setWindowTitle(QStringLiteral(" Calcul mental additions de base. Tu es ") + g.joueur +
                    QStringLiteral(" et tu joues au niveau ") + QString::number(g.niveau) +
@@ -78,8 +75,14 @@ void TForm1::chargeinfos()
 
 void TForm1::Toutdebut()
 {
+    // A home that does not exist is reported once the list is built (empty).
+    std::optional<FileError> noHome;
+    try {
+        players::makeDataDirectory(services.home());
+    } catch (const FileError &e) {
+        noHome = e;
+    }
     const QString dir = dataDirectory();
-    QDir().mkpath(dir);
     const QSignalBlocker quiet(ui.ComboBox1);
     ui.ComboBox1->clear();
     players::DirectoryListing listing = players::listDataDirectory(dir);
@@ -89,6 +92,8 @@ void TForm1::Toutdebut()
     ui.ComboBox1->addItems(listing.pupils);
     ui.ComboBox1->setCurrentIndex(-1);
     ui.ComboBox1->setEditText(whoPlays);
+    if (noHome)
+        throw *noHome;
 }
 
 void TForm1::Button5Click(QObject *)

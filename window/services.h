@@ -26,7 +26,7 @@ public:
 // real ones in main(); a test builds its own.
 struct Services
 {
-    std::function<QString()> home; // the home directory, ending with "/"
+    std::function<QString()> home; // the home directory, ending with "/"; empty if unknown
     std::function<QDate()> today;
     std::function<qint64()> uptimeMs;           // milliseconds since the program started
     std::function<void()> randomize;            // seeds the generator from the clock

@@ -200,7 +200,7 @@ void TForm1::setLeft(int left)
 
 QString TForm1::dataDirectory() const
 {
-    return players::dataDirectory(services.home(), g.dossier);
+    return players::dataDirectory(services.home());
 }
 
 QByteArray TForm1::todaysResultLine(qint32 level) const
@@ -210,8 +210,9 @@ QByteArray TForm1::todaysResultLine(qint32 level) const
 
 void TForm1::FormCreate(QObject *)
 {
+    // A failure of the list is reported; the window is made all the same.
+    handle([&] { Toutdebut(); });
     handle([&] {
-        Toutdebut();
         services.randomize();
         g.joueur = QStringLiteral("null");
         g.topNormal = Top() + 20;

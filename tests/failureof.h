@@ -1,0 +1,16 @@
+#pragma once
+
+#include "errors.h"
+
+#include <QString>
+
+// The message of the FileError that the call throws; empty if it throws none.
+template <class Call> QString failureOf(Call call)
+{
+    try {
+        call();
+    } catch (const FileError &e) {
+        return e.message();
+    }
+    return QString();
+}
