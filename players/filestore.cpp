@@ -33,6 +33,29 @@ void writeAll(int fd, QByteArrayView bytes, const QString &path)
     }
 }
 
+// Writes the pieces into a file just made at `made`, syncs and closes it;
+// on failure the file is removed and FileError names path, with `cannot`
+// for a failing sync or close.
+void fillNewFile(int fd, const QByteArray &made, const QList<QByteArrayView> &pieces,
+                 const QString &path, const QString &cannot)
+{
+    try {
+        for (const QByteArrayView bytes : pieces)
+            writeAll(fd, bytes, path);
+        if (::fsync(fd) != 0)
+            fail(cannot, path, qt_error_string(errno));
+    } catch (...) {
+        ::close(fd);
+        ::unlink(made.constData());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(made.constData());
+        fail(cannot, path, qt_error_string(error));
+    }
+}
+
 // Replaces the file through Qt's own safe save, which writes beside the
 // file's final target: for a pupil's file that is a link to another place.
 void saveThroughLink(const QString &path, const QList<QByteArrayView> &pieces)
@@ -117,22 +140,7 @@ void replaceFile(const DirectoryLock &lock, const QString &path,
     struct stat old;
     if (::stat(target.constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
-    try {
-        for (const QByteArrayView bytes : pieces)
-            writeAll(fd, bytes, path);
-        if (::fsync(fd) != 0)
-            fail(QStringLiteral("Impossible d'enregistrer le fichier"), path,
-                 qt_error_string(errno));
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, qt_error_string(error));
-    }
+    fillNewFile(fd, temporary, pieces, path, QStringLiteral("Impossible d'enregistrer le fichier"));
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
@@ -143,6 +151,41 @@ void replaceFile(const DirectoryLock &lock, const QString &path,
         }
         fail(QStringLiteral("Impossible d'enregistrer le fichier"), path, qt_error_string(error));
     }
+}
+
+namespace {
+[[noreturn]] void failToCreate(const QString &path, int error)
+{
+    fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path,
+         error == EEXIST ? QStringLiteral("un fichier de ce nom existe d\u00e9j\u00e0")
+                         : qt_error_string(error));
+}
+} // namespace
+
+void createFile(const DirectoryLock &lock, const QString &path, QByteArrayView bytes)
+{
+    const QString cannotCreate = QStringLiteral("Impossible de cr\u00e9er le fichier");
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = QFile::encodeName(lock.temporaryPath());
+    ::unlink(temporary.constData()); // a copy left by a program stopped half way
+    int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        failToCreate(path, errno);
+    fillNewFile(fd, temporary, {bytes}, path, cannotCreate);
+    // A link fails where anything has the name, and the file appears whole.
+    const int linked = ::link(temporary.constData(), target.constData());
+    const int error = errno;
+    ::unlink(temporary.constData());
+    if (linked == 0)
+        return;
+    // A file system without hard links, or the lock directory on another
+    // one: the file is made in place, exclusively.
+    if (error != EPERM && error != EXDEV && error != ENOTSUP)
+        failToCreate(path, error);
+    fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        failToCreate(path, errno);
+    fillNewFile(fd, target, {bytes}, path, cannotCreate);
 }
 
 } // namespace players

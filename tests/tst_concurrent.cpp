@@ -66,9 +66,12 @@ void TestConcurrent::twoProgramsRecordingLoseNoSeries()
     QTemporaryDir home;
     const QString dataDir = home.path() + QStringLiteral("/");
     const QString name = QStringLiteral("L\u00e9a");
-    const players::Lines earlier = players::splitLines(before);
-    // Where the new series begin: after every earlier line, and never before the third.
-    const qsizetype firstResult = qMax<qsizetype>(earlier.size(), 2);
+    // The file's lines before the new series: the first recording makes a
+    // missing file with the three heading lines.
+    const players::Lines earlier = before.isEmpty()
+                                       ? players::Lines{players::levelHeading, "?", resultsHeading}
+                                       : players::splitLines(before);
+    const qsizetype firstResult = earlier.size();
     if (!before.isEmpty())
         players::writeLines(dataDir, name, earlier);
 

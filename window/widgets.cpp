@@ -1,5 +1,7 @@
 #include "widgets.h"
 
+#include "services.h"
+
 #include <QEnterEvent>
 #include <QHash>
 #include <QMouseEvent>
@@ -142,9 +144,7 @@ void TLabel::setCaption(const QString &caption)
 
 QString TLabel::displayText() const
 {
-    QString text = m_caption;
-    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    return text;
+    return shownText(m_caption);
 }
 
 QSize TLabel::sizeHint() const
