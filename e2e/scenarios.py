@@ -115,11 +115,30 @@ def end_of_series(ctx, program, started):
             raise Failure("the message box stayed open after Return")
         pause(0.1)
 
+    return desk.wait_for("the end panel with its two-line verdict", two_line_verdict(program))
+
+
+def two_line_verdict(program):
+    """What to wait for: the end panel with its verdict's two lines."""
     def verdict(shot):
         lines = program.verdict_lines(shot) if program.end_panel_shown(shot) else []
         return lines if len(lines) == 2 else None
+    return verdict
 
-    return desk.wait_for("the end panel with its two-line verdict", verdict)
+
+def series_whose_recording_fails(ctx, name):
+    """Register a pupil and play a series of one point whose recording fails at its end;
+    the error report is answered "Continuer". The program and the days the series ran on."""
+    program = ctx.start_program()
+    register_and_play(program, name)
+    days = {datetime.date.today()}
+    started = start_series(program)
+    program.score_a_point()
+    program.block_recording()
+    program.answer_message_box("the message of the series' end", timeout=SERIES_SECONDS + 30)
+    check(time.monotonic() - started >= SERIES_SECONDS - 0.5, "the series ended early")
+    program.answer_message_box("the error report of the failed recording", go_on=True)
+    return program, days
 
 
 def expect_title(program, title):
@@ -344,16 +363,8 @@ def closing_the_window(ctx):
 @scenario("a series whose recording failed is written later for its own pupil",
           own_display=True)
 def unrecorded_series_keeps_its_pupil(ctx):
-    program = ctx.start_program()
+    program, days = series_whose_recording_fails(ctx, "Léa")
     desk = program.desk
-    register_and_play(program, "Léa")
-    days = {datetime.date.today()}
-    started = start_series(program)
-    program.score_a_point()
-    program.block_recording()
-    program.answer_message_box("the message of the series' end", timeout=SERIES_SECONDS + 30)
-    check(time.monotonic() - started >= SERIES_SECONDS - 0.5, "the series ended early")
-    program.answer_message_box("the error report of the failed recording", go_on=True)
     desk.wait_for("the end panel", program.end_panel_shown)
     program.click(program.centre(BITBTN3, parent=FINI))
     desk.wait_for("the entry screen after \"Autre joueur\"", program.entry_screen_shown)
@@ -374,21 +385,10 @@ def unrecorded_series_keeps_its_pupil(ctx):
 @scenario("a series whose recording failed stays owed through the end panel's buttons",
           own_display=True)
 def owed_series_survives_the_end_panel(ctx):
-    program = ctx.start_program()
+    program, days = series_whose_recording_fails(ctx, "Inès")
     desk = program.desk
-    register_and_play(program, "Inès")
-    days = {datetime.date.today()}
-    start_series(program)
-    program.score_a_point()
-    program.block_recording()
-    program.answer_message_box("the message of the series' end", timeout=SERIES_SECONDS + 30)
-    program.answer_message_box("the error report of the failed recording", go_on=True)
-
-    def verdict(shot):
-        lines = program.verdict_lines(shot) if program.end_panel_shown(shot) else []
-        return lines if len(lines) == 2 else None
-
-    shot, lines = desk.wait_for("the end panel with its two-line verdict", verdict)
+    shot, lines = desk.wait_for("the end panel with its two-line verdict",
+                                two_line_verdict(program))
     ctx.keep(shot, "end-panel-after-failed-recording")
     check(not verdict_is_level_up(lines), "the verdict of a series of one point is \"Bravo !\"")
     # "Quitter" on the end panel tries the owed series again and asks.

@@ -30,13 +30,20 @@ void TForm1::enregistrer(const QString &name, const QByteArray &line)
     if (recording.owes()) {
         // The earlier lines come from the file itself, not from the list on
         // screen, which may show another pupil by now.
-        const QStringList givenUp = recording.write(dir);
+        QStringList report = recording.write(dir);
         // Marked before the reload, so that a failing reload cannot lead to
         // the same series being written twice.
         g.enregistre = 1;
-        chargeinfos();
-        if (!givenUp.isEmpty())
-            throw FileError(givenUp.join(u'\n'));
+        // The series given up are reported even when the reload fails.
+        try {
+            chargeinfos();
+        } catch (const AppError &e) {
+            if (report.isEmpty())
+                throw;
+            report.append(e.message());
+        }
+        if (!report.isEmpty())
+            throw FileError(report.join(u'\n'));
     }
     g.enregistre = 1;
 }
