@@ -201,7 +201,8 @@ std::optional<FileIdentity> recordResults(const QString &dataDir, const QString 
         const qsizetype second = first < 0 ? -1 : text.indexOf('\n', first + 1);
         third = second < 0 ? text.size() : second + 1;
         try {
-            found = FoundFile{*identity, levelOf(splitLines(text.first(third)))};
+            found = FoundFile{*identity, levelOf(splitLines(text.first(third))),
+                              QByteArrayView(text).sliced(third)};
         } catch (const ConversionError &e) {
             fail(cannotRecord, path,
                  QStringLiteral("ce n'est pas le fichier d'un \u00e9l\u00e8ve, sa deuxi\u00e8me "

@@ -96,6 +96,7 @@ struct FoundFile
 {
     FileIdentity identity;
     qint32 niveau = 0;
+    QByteArrayView results; // from the third line on, ends of line made LF
 };
 
 // Given the file a recording found, the level to write, or none to leave

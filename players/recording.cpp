@@ -15,6 +15,13 @@ qint32 levelToStore(qint32 niveau, const LoadedFile &loaded, std::optional<qint3
     return qMax(*inFile, niveau);
 }
 
+bool sameFile(const LoadedFile &loaded, const FoundFile &found)
+{
+    if (loaded.identity && *loaded.identity == found.identity)
+        return true;
+    return !loaded.results.isEmpty() && found.results.startsWith(loaded.results);
+}
+
 void Recording::loading(const QString &name)
 {
     joueur = name;
@@ -22,9 +29,11 @@ void Recording::loading(const QString &name)
     failedLoad = true;
 }
 
-void Recording::loaded(std::optional<FileIdentity> identity, qint32 niveau)
+void Recording::loaded(std::optional<FileIdentity> identity, qint32 niveau, const Lines &lines)
 {
-    file = LoadedFile{identity, niveau, false};
+    // A file with no result yet reads like any new registration.
+    file = LoadedFile{identity, niveau, false,
+                      lines.size() > 3 ? joinLines(lines.mid(2)) : QByteArray()};
     failedLoad = false;
 }
 
@@ -72,7 +81,7 @@ QStringList Recording::write(const QString &dataDir)
             const auto &expected = series.loaded.identity;
             if (series.failed && expected && !found)
                 gone = QStringLiteral("supprim\u00e9");
-            else if (series.failed && expected && found->identity != *expected)
+            else if (series.failed && expected && !sameFile(series.loaded, *found))
                 gone = QStringLiteral("remplac\u00e9 par un autre");
             if (!gone.isEmpty())
                 return std::optional<qint32>();
@@ -98,7 +107,7 @@ QStringList Recording::write(const QString &dataDir)
                                     quoted(pupilPath(dataDir, series.joueur)), gone));
         } else {
             // The file just written is the one this pupil's later series go to.
-            const LoadedFile now{identity, written, false};
+            const LoadedFile now{identity, written, false, {}};
             for (PendingSeries &later : pending)
                 if (later.joueur == series.joueur)
                     later.loaded = now;

@@ -35,7 +35,15 @@ struct LoadedFile
     std::optional<FileIdentity> identity; // none: no file at that name
     qint32 niveau = 0;                    // the level it held
     bool lowered = false; // "Niveau précédent" lowered the level in the window since
+    // Its lines from the third on, when it held results: a recording by
+    // another window makes a new file that begins with them.
+    QByteArray results;
 };
+
+// Whether the file a recording found is the one loaded, or one that grew
+// out of it: the same file, or another that begins with the results the
+// loaded one held. A file made anew under the name is neither.
+bool sameFile(const LoadedFile &loaded, const FoundFile &found);
 
 // The level a recording writes, given what the file holds now. A window
 // never writes back an older level: when the file's level changed since the
@@ -62,7 +70,7 @@ public:
     // Loading a pupil: the name is known, the file not yet read.
     void loading(const QString &joueur);
     // The whole file was read; identity none when there was none.
-    void loaded(std::optional<FileIdentity> identity, qint32 niveau);
+    void loaded(std::optional<FileIdentity> identity, qint32 niveau, const Lines &lines = {});
     // Whether the last load found a file it could not read in full: that
     // pupil is neither played nor recorded.
     bool loadFailed() const { return failedLoad; }
@@ -88,7 +96,7 @@ public:
 
     // Writes every owed series, oldest first, into its pupil's file. An
     // owed series whose file was deleted or replaced by another (a new
-    // registration of the name) since it was loaded is given up: its line
+    // registration of the name, see sameFile) since it was loaded is given up: its line
     // is in the returned texts, to be reported. Throws FileError at the
     // first recording that fails, with the given-up texts before its reason;
     // that series and the later ones stay owed.

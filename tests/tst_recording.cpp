@@ -19,6 +19,8 @@ private slots:
     void levelToStore_data();
     void levelToStore();
     void owedSeriesGoOldestFirstEachIntoItsFile();
+    void owedSeriesFollowsItsFileNotItsName_data();
+    void owedSeriesFollowsItsFileNotItsName();
 };
 
 void TestRecording::levelsOnLeaving_data()
@@ -88,7 +90,7 @@ void TestRecording::levelToStore()
     QFETCH(int, loaded);
     QFETCH(bool, lowered);
     QFETCH(int, inFile);
-    const players::LoadedFile file{players::FileIdentity{}, loaded, lowered};
+    const players::LoadedFile file{players::FileIdentity{}, loaded, lowered, {}};
     QTEST(players::levelToStore(niveau, file, inFile ? std::optional(inFile) : std::nullopt),
           "stored");
 }
@@ -134,6 +136,49 @@ void TestRecording::owedSeriesGoOldestFirstEachIntoItsFile()
     QCOMPARE(players::readLines(dataDir + "Tom"), fresh(5) + players::Lines{"b"});
     QVERIFY(!recording.owes());
     QVERIFY(!recording.owesSeriesInPlay());
+}
+
+void TestRecording::owedSeriesFollowsItsFileNotItsName_data()
+{
+    QTest::addColumn<bool>("registeredAgain"); // else another window recorded a series
+    QTest::addColumn<QByteArray>("file");      // the file afterwards
+    QTest::addColumn<int>("givenUp");
+    QTest::addRow("rewritten by another window")
+        << false << QByteArray("Ton niveau :\n2\nTes r\xc3\xa9sultats :\nancienne\nautre\nowed\n")
+        << 0;
+    QTest::addRow("registered again")
+        << true << QByteArray("Ton niveau :\n1\nTes r\xc3\xa9sultats :\n") << 1;
+}
+
+// A recording by another window puts a new file in place, as a new
+// registration does: what tells them apart is the history it begins with.
+void TestRecording::owedSeriesFollowsItsFileNotItsName()
+{
+    QFETCH(bool, registeredAgain);
+    QTemporaryDir home;
+    const QString dataDir = home.path() + u'/';
+    const QString path = dataDir + QStringLiteral("L\u00e9a");
+    const players::Lines held{players::levelHeading, "2", players::resultsHeading, "ancienne"};
+    players::writeLines(dataDir, QStringLiteral("L\u00e9a"), held);
+    players::Recording recording;
+    recording.loading(QStringLiteral("L\u00e9a"));
+    recording.loaded(players::identityOf(path), 2, held);
+    recording.take(dataDir, QStringLiteral("L\u00e9a"), 2, 4, false, "owed");
+    QVERIFY(QDir(dataDir + ".verrous").removeRecursively());
+    QVERIFY(QFile(dataDir + ".verrous").open(QIODevice::WriteOnly));
+    QVERIFY_THROWS_EXCEPTION(FileError, recording.write(dataDir));
+    QVERIFY(QFile::remove(dataDir + ".verrous"));
+    if (registeredAgain) {
+        QVERIFY(QFile::rename(path, dataDir + "ancienne"));
+        players::writeLines(dataDir, QStringLiteral("L\u00e9a"),
+                            {players::levelHeading, "1", players::resultsHeading});
+    } else {
+        players::recordResult(dataDir, QStringLiteral("L\u00e9a"), 2, "autre");
+    }
+
+    QTEST(int(recording.write(dataDir).size()), "givenUp");
+    QTEST(players::readFile(path), "file");
+    QVERIFY(!recording.owes());
 }
 
 QTEST_GUILESS_MAIN(TestRecording)

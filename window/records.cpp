@@ -65,7 +65,7 @@ void TForm1::chargeinfos()
     const auto identity = players::identityOf(path);
     const players::Lines lines = players::readLines(path);
     g.niveau = players::levelOf(lines);
-    recording.loaded(identity, g.niveau);
+    recording.loaded(identity, g.niveau, lines);
     QStringList items;
     items.reserve(lines.size());
     for (const QByteArray &line : lines)
