@@ -60,7 +60,7 @@ struct PendingSeries
     qint32 niveau = 0;   // the level the window holds after it
     QByteArray line;     // the date, the level played and the points
     LoadedFile loaded;   // the pupil's file as the window knew it then
-    bool failed = false; // a recording of it failed: it is owed
+    bool failed = false; // a recording of it failed already
 };
 
 // The recording policy of one window.
