@@ -47,6 +47,7 @@ EDIT1 = (39, 7, 124, 61)            # in Panel1
 GAUGE = (96, 9, 184, 90)            # in Panel2
 BITBTN2 = (54, 80, 273, 110)        # in Fini: "Continuer"
 BITBTN3 = (105, 360, 187, 48)       # in Fini: "Autre joueur"
+BITBTN4 = (105, 486, 187, 37)       # in Fini: "Quitter"
 LABEL4_TOP = 248                    # in Fini: the verdict
 
 # Two-card layout: the cards and their covers.

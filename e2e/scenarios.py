@@ -10,7 +10,7 @@ import datetime
 import os
 import time
 
-from program import (BITBTN1, BITBTN2, BITBTN3, COMMENCER, ENTREE, FICHIER, FICHIER_ITEMS, FINI,
+from program import (BITBTN1, BITBTN2, BITBTN3, BITBTN4, COMMENCER, ENTREE, FICHIER, FICHIER_ITEMS, FINI,
                      PALE_GREEN, WHITE, digits_differ, near, short_date)
 from xdisplay import Failure, pause
 
@@ -115,11 +115,30 @@ def end_of_series(ctx, program, started):
             raise Failure("the message box stayed open after Return")
         pause(0.1)
 
+    return desk.wait_for("the end panel with its two-line verdict", two_line_verdict(program))
+
+
+def two_line_verdict(program):
+    """What to wait for: the end panel with its verdict's two lines."""
     def verdict(shot):
         lines = program.verdict_lines(shot) if program.end_panel_shown(shot) else []
         return lines if len(lines) == 2 else None
+    return verdict
 
-    return desk.wait_for("the end panel with its two-line verdict", verdict)
+
+def series_whose_recording_fails(ctx, name):
+    """Register a pupil and play a series of one point whose recording fails at its end;
+    the error report is answered "Continuer". The program and the days the series ran on."""
+    program = ctx.start_program()
+    register_and_play(program, name)
+    days = {datetime.date.today()}
+    started = start_series(program)
+    program.score_a_point()
+    program.block_recording()
+    program.answer_message_box("the message of the series' end", timeout=SERIES_SECONDS + 30)
+    check(time.monotonic() - started >= SERIES_SECONDS - 0.5, "the series ended early")
+    program.answer_message_box("the error report of the failed recording", go_on=True)
+    return program, days
 
 
 def expect_title(program, title):
@@ -344,16 +363,8 @@ def closing_the_window(ctx):
 @scenario("a series whose recording failed is written later for its own pupil",
           own_display=True)
 def unrecorded_series_keeps_its_pupil(ctx):
-    program = ctx.start_program()
+    program, days = series_whose_recording_fails(ctx, "Léa")
     desk = program.desk
-    register_and_play(program, "Léa")
-    days = {datetime.date.today()}
-    started = start_series(program)
-    program.score_a_point()
-    program.block_recording()
-    program.answer_message_box("the message of the series' end", timeout=SERIES_SECONDS + 30)
-    check(time.monotonic() - started >= SERIES_SECONDS - 0.5, "the series ended early")
-    program.answer_message_box("the error report of the failed recording", go_on=True)
     desk.wait_for("the end panel", program.end_panel_shown)
     program.click(program.centre(BITBTN3, parent=FINI))
     desk.wait_for("the entry screen after \"Autre joueur\"", program.entry_screen_shown)
@@ -369,6 +380,31 @@ def unrecorded_series_keeps_its_pupil(ctx):
     tom = program.read_pupil_file("Tom")
     check(tom == pupil_file_content(1), f"Léa's series went into Tom's file: {tom!r}")
     expect_file(program, "Léa", 1, days, 1, 1)
+
+
+@scenario("a series whose recording failed stays owed through the end panel's buttons",
+          own_display=True)
+def owed_series_survives_the_end_panel(ctx):
+    program, days = series_whose_recording_fails(ctx, "Inès")
+    desk = program.desk
+    shot, lines = desk.wait_for("the end panel with its two-line verdict",
+                                two_line_verdict(program))
+    ctx.keep(shot, "end-panel-after-failed-recording")
+    check(not verdict_is_level_up(lines), "the verdict of a series of one point is \"Bravo !\"")
+    # "Quitter" on the end panel tries the owed series again and asks.
+    program.click(program.centre(BITBTN4, parent=FINI))
+    program.answer_message_box("the error report of \"Quitter\" with a series owed", go_on=True)
+    stays(desk, "the end panel after \"Continuer\" in the error report",
+          lambda s: program.proc.poll() is None and program.end_panel_shown(s), 1.5)
+    # A new series keeps the owed one, which the next recording writes.
+    program.click(program.centre(BITBTN2, parent=FINI))
+    desk.wait_for("the play screen with the start picture", program.play_screen_ready)
+    program.unblock_recording()
+    program.choose_from_menu(FICHIER, FICHIER_ITEMS, "Quitter")
+    status = program.wait_exit("\"Quitter\" in the menu")
+    days.add(datetime.date.today())
+    check(status == 0, f"the program ended with status {status}")
+    expect_file(program, "Inès", 1, days, 1, 1)
 
 
 @scenario("a pupil whose file does not load is not played, and the file is kept")

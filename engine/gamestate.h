@@ -26,7 +26,6 @@ struct GameState
     qint32 compteur = 0;               // seconds of the current series
     qint32 enregistre = 0;             // 1 once the current series has been recorded
     QString joueur;                    // current pupil; "null" while nobody is chosen
-    QByteArray ligne;                  // the line last read from a pupil's file
     quint32 couleurJauge = 0x00AA10AA; // $00BBGGRR: purple
     qint32 topNormal = 0;
     qint32 leftNormal = 0;

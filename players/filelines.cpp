@@ -24,6 +24,11 @@ QByteArrayView FileLines::line(qsizetype i) const
     return QByteArrayView(text).sliced(starts[i], end - starts[i]);
 }
 
+QByteArrayView FileLines::from(qsizetype i) const
+{
+    return i < size() ? QByteArrayView(text).sliced(starts[i]) : QByteArrayView();
+}
+
 Lines FileLines::head(qsizetype n) const
 {
     Lines lines;

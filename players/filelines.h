@@ -24,6 +24,8 @@ public:
     QByteArrayView line(qsizetype i) const;
     // Copies of the first n lines, or of all when there are fewer.
     Lines head(qsizetype n) const;
+    // The text from the line at i to the end; empty past the last line.
+    QByteArrayView from(qsizetype i) const;
 
 private:
     QByteArray text;

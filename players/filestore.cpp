@@ -33,6 +33,29 @@ void writeAll(int fd, QByteArrayView bytes, const QString &path)
     }
 }
 
+// Writes the pieces into a file just made at `made`, syncs and closes it;
+// on failure the file is removed and FileError names path, with `cannot`
+// for a failing sync or close.
+void fillNewFile(int fd, const QByteArray &made, const QList<QByteArrayView> &pieces,
+                 const QString &path, const QString &cannot)
+{
+    try {
+        for (const QByteArrayView bytes : pieces)
+            writeAll(fd, bytes, path);
+        if (::fsync(fd) != 0)
+            fail(cannot, path, errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(made.constData());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(made.constData());
+        fail(cannot, path, error);
+    }
+}
+
 // Writes the pieces into the new file open at fd, whole on disk, then puts
 // it in the place of target. Throws FileError naming path, the file the
 // user knows, and removes the new file on any failure. Returns false, with
@@ -51,21 +74,7 @@ bool putInPlace(int fd, const QByteArray &temporary, const QByteArray &target,
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    try {
-        for (const QByteArrayView bytes : pieces)
-            writeAll(fd, bytes, path);
-        if (::fsync(fd) != 0)
-            fail(cannotSave, path, errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        fail(cannotSave, path, error);
-    }
+    fillNewFile(fd, temporary, pieces, path, cannotSave);
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
@@ -157,6 +166,42 @@ void saveFile(const QString &path, const QList<QByteArrayView> &pieces)
     if (fd < 0)
         fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, errno);
     putInPlace(fd, temporary, target, pieces, path);
+}
+
+namespace {
+[[noreturn]] void failToCreate(const QString &path, int error)
+{
+    fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path,
+         error == EEXIST ? QStringLiteral("un fichier de ce nom existe d\u00e9j\u00e0")
+                         : systemError(error));
+}
+} // namespace
+
+void createFile(const DirectoryLock &lock, const QString &path, QByteArrayView bytes)
+{
+    const QString cannotCreate = QStringLiteral("Impossible de cr\u00e9er le fichier");
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = QFile::encodeName(lock.temporaryPath());
+    ::unlink(temporary.constData()); // a copy left by a program stopped half way
+    int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail(QStringLiteral("Impossible d'\u00e9crire dans le dossier de verrouillage"),
+             QFileInfo(lock.temporaryPath()).path(), errno);
+    fillNewFile(fd, temporary, {bytes}, path, cannotCreate);
+    // A link fails where anything has the name, and the file appears whole.
+    const int linked = ::link(temporary.constData(), target.constData());
+    const int error = errno;
+    ::unlink(temporary.constData());
+    if (linked == 0)
+        return;
+    // A file system without hard links, or the lock directory on another
+    // one: the file is made in place, exclusively.
+    if (error != EPERM && error != EXDEV && error != ENOTSUP)
+        failToCreate(path, error);
+    fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        failToCreate(path, errno);
+    fillNewFile(fd, target, {bytes}, path, cannotCreate);
 }
 
 } // namespace players

@@ -50,4 +50,10 @@ void replaceFile(const DirectoryLock &lock, const QString &path,
 // program writes elsewhere. Throws FileError naming path.
 void saveFile(const QString &path, const QList<QByteArrayView> &pieces);
 
+// Puts a new file at path holding the bytes, under the lock, only if no
+// entry of that name exists (a link that leads nowhere included): the file
+// is written beside it, then linked in its place, which fails rather than
+// replace anything. Throws FileError, leaving what was there untouched.
+void createFile(const DirectoryLock &lock, const QString &path, QByteArrayView bytes);
+
 } // namespace players

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace players {
@@ -142,11 +143,25 @@ void writeLines(const QString &dataDir, const QString &name, const Lines &lines)
         fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path,
              QStringLiteral("nom de fichier impossible"));
     const DirectoryLock lock(dataDir);
-    replaceFile(lock, path, {joinLines(lines)});
+    createFile(lock, path, joinLines(lines));
 }
 
-void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
-                  const QByteArray &line)
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct statx st;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &st) !=
+        0)
+        return std::nullopt;
+    FileIdentity identity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
+    if (st.stx_mask & STATX_BTIME) {
+        identity.birthSeconds = st.stx_btime.tv_sec;
+        identity.birthNanoseconds = st.stx_btime.tv_nsec;
+    }
+    return identity;
+}
+
+std::optional<FileIdentity> recordResults(const QString &dataDir, const QString &name,
+                                          const Lines &newLines, const LevelToWrite &levelToWrite)
 {
     const QString path = pupilPath(dataDir, name);
     const QString cannotRecord = QStringLiteral("Impossible d'enregistrer le fichier");
@@ -158,7 +173,8 @@ void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
     // kept.
     QByteArray text;
     qsizetype results = 0;
-    if (QFileInfo::exists(path)) {
+    std::optional<FoundFile> found;
+    if (const auto identity = identityOf(path)) {
         text = readFile(path);
         normalizeLineEnds(text);
         for (qsizetype line = 0; line < firstResultLine && results < text.size(); ++line) {
@@ -166,7 +182,8 @@ void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
             results = end < 0 ? text.size() : end + 1;
         }
         try {
-            levelOf(splitLines(text.first(results)));
+            found = FoundFile{*identity, levelOf(splitLines(text.first(results))),
+                              QByteArrayView(text).sliced(results)};
         } catch (const ConversionError &e) {
             fail(cannotRecord, path,
                  QStringLiteral("ce n'est pas le fichier d'un \u00e9l\u00e8ve, sa deuxi\u00e8me "
@@ -174,10 +191,23 @@ void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
                      .arg(e.message()));
         }
     }
+    const std::optional<qint32> niveau = levelToWrite(found);
+    if (!niveau)
+        return std::nullopt;
+    // A file made anew is a pupil's file like one made at registration.
+    if (!found)
+        text = resultsHeading + QByteArray("\n");
     const QByteArrayView earlier = QByteArrayView(text).sliced(results);
-    const QByteArray head = levelHeading + QByteArray("\n") + QByteArray::number(niveau) + '\n';
+    const QByteArray head = levelHeading + QByteArray("\n") + QByteArray::number(*niveau) + '\n';
     const bool lastLineOpen = !earlier.isEmpty() && !earlier.endsWith('\n');
-    replaceFile(lock, path, {head, earlier, lastLineOpen ? "\n" : "", line + '\n'});
+    replaceFile(lock, path, {head, earlier, lastLineOpen ? "\n" : "", joinLines(newLines)});
+    return identityOf(path);
+}
+
+void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
+                  const QByteArray &line)
+{
+    recordResults(dataDir, name, {line}, [niveau](const auto &) { return niveau; });
 }
 
 } // namespace players

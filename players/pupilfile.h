@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // A pupil's file: "Ton niveau :", the level, "Tes résultats :", then one
 // dated result line per recorded series. Lines are kept as bytes so that
 // whatever a file holds is written back unchanged.
@@ -60,29 +63,54 @@ Lines readLines(const QString &path);
 // missing or not a whole number.
 qint32 levelOf(const Lines &lines);
 
-// Creates (or empties) a pupil's file so that it holds exactly these lines.
-// The old content, if any, is replaced only once the new one is complete on
-// disk. Throws FileError on failure.
+// Creates a new pupil's file holding exactly these lines, under the data
+// directory's lock. It never replaces anything: when an entry of that name
+// exists, even one made a moment ago by another program, it throws FileError
+// and leaves it as it is. The file appears only once complete on disk.
 void writeLines(const QString &dataDir, const QString &name, const Lines &lines);
 
-// Records a series: under the data directory's lock, reads the current file
-// and puts in its place the heading, the level, every line from the first
-// result line on (kept byte for byte, ends of line made LF) and the new
-// result line. A file whose level does not read is no pupil's file as far as
-// anyone can tell, and is left alone. Throws FileError and leaves the old file whole on
-// failure.
+// Which file a path leads to (links followed): the same file keeps its
+// identity until it is deleted. A file rewritten by a recording is a new
+// file. The time of birth, where the file system keeps it, tells a new file
+// from an old one that had the same inode number.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 birthSeconds = 0;
+    qint64 birthNanoseconds = 0;
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// The identity of the file at path; none when nothing is there.
+std::optional<FileIdentity> identityOf(const QString &path);
+
+// What a recording found: the file's identity and its level, none when
+// there was no file.
+struct FoundFile
+{
+    FileIdentity identity;
+    qint32 niveau = 0;
+    QByteArrayView results; // from the third line on, ends of line made LF
+};
+
+// Given the file a recording found, the level to write, or none to leave
+// the file alone. It may throw to stop the recording.
+using LevelToWrite = std::function<std::optional<qint32>(const std::optional<FoundFile> &)>;
+
+// Records series: under the data directory's lock, reads the current file
+// and puts in its place the heading, the level that levelToWrite gives, every
+// line from the first result line on (kept byte for byte, ends of line made LF) and the
+// new result lines. A missing file is made with the three heading lines. A
+// file whose level does not read is no pupil's file as far as anyone can
+// tell, and is left alone. Returns the new file's identity, none when
+// levelToWrite left the file alone. Throws FileError and leaves the old file
+// whole on failure.
+std::optional<FileIdentity> recordResults(const QString &dataDir, const QString &name,
+                                          const Lines &newLines, const LevelToWrite &levelToWrite);
+
+// Records one series with the level given, whatever the file held.
 void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
                   const QByteArray &line);
-
-// A series judged but not yet in its pupil's file: its recording failed.
-// It keeps the pupil who played it, the level the file is to hold and the
-// result line (the date, the level played and the points), so that a later
-// recording writes it as it was, whoever is chosen by then.
-struct PendingSeries
-{
-    QString joueur;
-    qint32 niveau = 0;
-    QByteArray line;
-};
 
 } // namespace players

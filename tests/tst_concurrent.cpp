@@ -1,6 +1,7 @@
 // Two copies of the program recording for the same pupil at the same time:
 // every series of both must end up in the file, once.
 #include "pupilfile.h"
+#include "recording.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -44,6 +45,8 @@ private slots:
     }
     void twoProgramsRecordingLoseNoSeries_data();
     void twoProgramsRecordingLoseNoSeries();
+    void windowNeverWritesBackAnOlderLevel_data();
+    void windowNeverWritesBackAnOlderLevel();
 };
 
 void TestConcurrent::twoProgramsRecordingLoseNoSeries_data()
@@ -66,9 +69,12 @@ void TestConcurrent::twoProgramsRecordingLoseNoSeries()
     QTemporaryDir home;
     const QString dataDir = home.path() + QStringLiteral("/");
     const QString name = QStringLiteral("L\u00e9a");
-    const players::Lines earlier = players::splitLines(before);
-    // Where the new series begin: after every earlier line, and never before the third.
-    const qsizetype firstResult = qMax<qsizetype>(earlier.size(), 2);
+    // The file's lines before the new series: the first recording makes a
+    // missing file with the three heading lines.
+    const players::Lines earlier = before.isEmpty()
+                                       ? players::Lines{players::levelHeading, "?", resultsHeading}
+                                       : players::splitLines(before);
+    const qsizetype firstResult = earlier.size();
     if (!before.isEmpty())
         players::writeLines(dataDir, name, earlier);
 
@@ -111,6 +117,46 @@ void TestConcurrent::twoProgramsRecordingLoseNoSeries()
     QCOMPARE(lines[1], QByteArray::number(level));
     QVERIFY(QFileInfo(players::pupilPath(dataDir, other)).isSymLink() == alias);
     qInfo("%lld lines counted, the two programs took %d turns", qlonglong(lines.size()), turns);
+}
+
+void TestConcurrent::windowNeverWritesBackAnOlderLevel_data()
+{
+    QTest::addColumn<bool>("lowered"); // this window chose "Niveau précédent"
+    QTest::addColumn<int>("stored");
+    QTest::addRow("other window's level-up kept") << false << 4;
+    QTest::addRow("this window's own lowering kept") << true << 2;
+}
+
+// Window A loads Léa at level 3, another program records her level-up to
+// 4, then A records a series of 1 point: the file said level 3 again.
+void TestConcurrent::windowNeverWritesBackAnOlderLevel()
+{
+    QFETCH(bool, lowered);
+    QFETCH(int, stored);
+    QTemporaryDir home;
+    const QString dataDir = home.path() + QStringLiteral("/");
+    const QString name = QStringLiteral("L\u00e9a");
+    const QString path = players::pupilPath(dataDir, name);
+    players::writeLines(dataDir, name, {players::levelHeading, "3", resultsHeading});
+    players::Recording windowA;
+    windowA.loading(name);
+    windowA.loaded(players::identityOf(path), 3);
+
+    QProcess windowB;
+    windowB.start(QStringLiteral(RECORDER),
+                  {dataDir, name, QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("1")});
+    QVERIFY2(windowB.waitForFinished(30000), qPrintable(windowB.errorString()));
+    QCOMPARE(windowB.exitCode(), 0);
+
+    const players::Levels levels = windowA.leave(
+        lowered ? players::Leaving::PreviousLevel : players::Leaving::OtherPlayer, 3, 1, false);
+    windowA.take(dataDir, name, levels.niveau, 1, false, resultOf(levels.played, 1));
+    QCOMPARE(windowA.write(dataDir), QStringList());
+
+    QCOMPARE(players::readLines(path),
+             (players::Lines{players::levelHeading, QByteArray::number(stored), resultsHeading,
+                             resultOf(4, 10), resultOf(3, 1)}));
+    QVERIFY(!windowA.owes());
 }
 
 QTEST_GUILESS_MAIN(TestConcurrent)

@@ -176,26 +176,25 @@ void TestDialogs::message()
     QVERIFY(parent.findChildren<QMessageBox *>().isEmpty());
 }
 
-// A box built ahead is shown only for its own text, and none is left over.
+// The box built ahead is the end of a series; any other message gets its
+// own, and none is left over.
 void TestDialogs::preparedMessageShowsTheTextAsked()
 {
     QWidget parent;
     parent.show();
     QtDialogs dialogs;
     const Answer ok = [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); };
-    const QString end = QStringLiteral("C'est fini pour cette fois.");
 
-    dialogs.prepareMessage(&parent, end);
+    dialogs.prepareSeriesEnd(&parent);
     auto answered = answerNextBox(ok);
     dialogs.message(&parent, QStringLiteral("Tu n'as rien \u00e9crit"));
     QVERIFY(answered->closedByUser);
     QCOMPARE(answered->text, QStringLiteral("Tu n'as rien \u00e9crit"));
 
-    dialogs.prepareMessage(&parent, end);
     answered = answerNextBox(ok);
-    dialogs.message(&parent, end);
+    dialogs.seriesEnd(&parent);
     QVERIFY(answered->closedByUser);
-    QCOMPARE(answered->text, end);
+    QCOMPARE(answered->text, QStringLiteral("C'est fini pour cette fois."));
     QVERIFY(parent.findChildren<QMessageBox *>().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -62,6 +63,8 @@ private slots:
     void recordResultRewritesFile_data();
     void recordResultRewritesFile();
     void recordingsAppendInOrder();
+    void registrationNeverReplacesAFile_data();
+    void registrationNeverReplacesAFile();
     void writeFailingHalfWayKeepsOldFile_data();
     void writeFailingHalfWayKeepsOldFile();
     void dataDirectoryThroughRegularFileFails();
@@ -281,7 +284,8 @@ void TestPlayers::recordResultRewritesFile_data()
     for (int i = 1; i <= 10000; ++i)
         longHistory += "1-1-10 -> Niveau 3 : " + QByteArray::number(i) + " points.\n";
 
-    QTest::addRow("new name") << QByteArray() << QByteArray();
+    // A file made anew lost its third line "Tes résultats :".
+    QTest::addRow("new name") << QByteArray() << QByteArray("Tes r\xc3\xa9sultats :\n");
     QTest::addRow("just registered") << threeLines << QByteArray("Tes r\xc3\xa9sultats :\n");
     QTest::addRow("edited down to two lines") << QByteArray("Ton niveau :\n7\n") << QByteArray();
     QTest::addRow("CRLF written back as LF")
@@ -329,6 +333,45 @@ void TestPlayers::recordingsAppendInOrder()
     QCOMPARE(readAll(dataDir + "Tom"),
              "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n" + first + "\n" + second + "\n");
     QCOMPARE(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{"Tom"});
+}
+
+void TestPlayers::registrationNeverReplacesAFile_data()
+{
+    QTest::addColumn<QString>("entry"); // what another program made under the name
+    QTest::addRow("pupil's file") << "file";
+    QTest::addRow("link that leads nowhere") << "dangling";
+    QTest::addRow("link to a file") << "link";
+}
+
+// The name was free when registration checked it; by the time the file is
+// written, another window (or another machine on a shared home) has made
+// one of that name. It was replaced by an empty history.
+void TestPlayers::registrationNeverReplacesAFile()
+{
+    QFETCH(QString, entry);
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + "/";
+    const QString path = dataDir + QStringLiteral("L\u00e9a");
+    const QByteArray history = "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n1-1-10 -> x\n";
+    if (entry == u"file") {
+        QVERIFY(writeAll(path, history));
+    } else {
+        QVERIFY(QFile::link(dir.filePath("ailleurs"), path));
+        if (entry == u"link")
+            QVERIFY(writeAll(dir.filePath("ailleurs"), history));
+    }
+
+    const QString error = failureOf([&] {
+        players::writeLines(dataDir, QStringLiteral("L\u00e9a"),
+                            {players::levelHeading, "1", players::resultsHeading});
+    });
+
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("existe d\u00e9j\u00e0")),
+             qPrintable(error));
+    QCOMPARE(QFileInfo(path).isSymLink(), entry != u"file");
+    QCOMPARE(readAll(entry == u"file" ? path : dir.filePath("ailleurs")),
+             entry == u"dangling" ? QByteArray("<missing>") : history);
+    QCOMPARE(QDir(dataDir + ".verrous").entryList(QDir::Files), QStringList{"dossier.lock"});
 }
 
 void TestPlayers::writeFailingHalfWayKeepsOldFile_data()

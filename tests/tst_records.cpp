@@ -118,6 +118,28 @@ void endSeries(WindowFixture &fixture)
         fixture.form().Timer2Timer();
 }
 
+// Léa's file loaded, a series of these points whose recording at its end
+// fails; false when it went otherwise.
+[[nodiscard]] bool seriesWhoseRecordingFails(WindowFixture &fixture, int points,
+                                             const QByteArray &file = threeLines)
+{
+    fixture.writeFile(lea, file);
+    choose(fixture, lea);
+    startSeries(fixture, points);
+    if (!blockRecording(fixture))
+        return false;
+    endSeries(fixture);
+    return fixture.dialogs.errors.size() == 1 && fixture.readFile(lea) == file;
+}
+
+// The two answers to the error report.
+void goOnOrQuit()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::addRow("Continuer") << true;
+    QTest::addRow("Quitter le programme") << false;
+}
+
 } // namespace
 
 class TestRecords : public QObject
@@ -143,6 +165,13 @@ private slots:
     void failedLoadIsNeitherPlayedNorRewritten();
     void closingWhenRecordingFailsKeepsWindowUnlessQuit_data();
     void closingWhenRecordingFailsKeepsWindowUnlessQuit();
+    void newSeriesAfterFailedRecordingKeepsOwedSeries_data();
+    void newSeriesAfterFailedRecordingKeepsOwedSeries();
+    void quittingEndPanelWithOwedSeriesAsks_data();
+    void quittingEndPanelWithOwedSeriesAsks();
+    void owedSeriesIsNotWrittenIntoNewcomersFile_data();
+    void owedSeriesIsNotWrittenIntoNewcomersFile();
+    void failedRecordingStillShowsThisSeriesVerdict();
 
     void startOnFreshHomeCreatesDataDirectory();
     void registeringListsAndLoadsPupil();
@@ -157,9 +186,14 @@ private slots:
 void TestRecords::inscritWritesThreeLines()
 {
     WindowFixture fixture;
-    fixture.writeFile(lea, "Ton niveau :\n9\nTes r\xc3\xa9sultats :\nune ancienne ligne\n");
     fixture.form().inscrit(lea, QStringLiteral("1"), fixture.dataDir());
     QCOMPARE(fixture.readFile(lea), "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n");
+    // A file of that name made since the name was checked stays as it is.
+    const QByteArray tom = "Ton niveau :\n9\nTes r\xc3\xa9sultats :\nune ancienne ligne\n";
+    fixture.writeFile("Tom", tom);
+    QVERIFY_THROWS_EXCEPTION(FileError,
+                             fixture.form().inscrit("Tom", QStringLiteral("1"), fixture.dataDir()));
+    QCOMPARE(fixture.readFile("Tom"), tom);
 }
 
 void TestRecords::loadingShowsFileAndLevel_data()
@@ -536,9 +570,7 @@ void TestRecords::failedLoadIsNeitherPlayedNorRewritten()
 
 void TestRecords::closingWhenRecordingFailsKeepsWindowUnlessQuit_data()
 {
-    QTest::addColumn<bool>("goOn");
-    QTest::addRow("Continuer") << true;
-    QTest::addRow("Quitter le programme") << false;
+    goOnOrQuit();
 }
 
 // On a full disk the error report's "Continuer" closed the window all the
@@ -569,6 +601,134 @@ void TestRecords::closingWhenRecordingFailsKeepsWindowUnlessQuit()
     QVERIFY(unblockRecording(fixture));
     QVERIFY(fixture.form().close());
     QCOMPARE(fixture.readFile(lea), threeLines + "5-3-12 -> Niveau 1 : 4 points.\n");
+}
+
+void TestRecords::newSeriesAfterFailedRecordingKeepsOwedSeries_data()
+{
+    QTest::addColumn<bool>("continuer"); // else "Autre joueur", the pupil again, "Jouer"
+    QTest::addRow("Continuer") << true;
+    QTest::addRow("Jouer") << false;
+}
+
+// After a failed recording at the end of a series, "Continuer" or "Jouer"
+// started a new series and silently gave up the one owed.
+void TestRecords::newSeriesAfterFailedRecordingKeepsOwedSeries()
+{
+    QFETCH(bool, continuer);
+    WindowFixture fixture;
+    QVERIFY(seriesWhoseRecordingFails(fixture, 3));
+    QVERIFY(unblockRecording(fixture));
+
+    if (continuer) {
+        fixture.form().BitBtn2Click();
+    } else {
+        fixture.form().BitBtn3Click();
+        choose(fixture, "Tom");
+        choose(fixture, lea);
+    }
+    fixture.date = QDate(2012, 3, 6);
+    startSeries(fixture, 12);
+    endSeries(fixture);
+
+    // The owed series first: the history stays in date order.
+    QCOMPARE(fixture.readFile(lea), "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n"
+                                    "5-3-12 -> Niveau 1 : 3 points.\n"
+                                    "6-3-12 -> Niveau 1 : 12 points.\n");
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+    fixture.form().BitBtn4Click();
+    QCOMPARE(fixture.terminatedWith, 0);
+}
+
+void TestRecords::quittingEndPanelWithOwedSeriesAsks_data()
+{
+    goOnOrQuit();
+}
+
+// "Quitter" on the end panel ended the program with status 0 and lost the
+// series whose recording had just failed.
+void TestRecords::quittingEndPanelWithOwedSeriesAsks()
+{
+    QFETCH(bool, goOn);
+    WindowFixture fixture;
+    QVERIFY(seriesWhoseRecordingFails(fixture, 4));
+    fixture.dialogs.goOnAfterError = goOn;
+
+    fixture.form().BitBtn4Click();
+
+    QCOMPARE(fixture.dialogs.errors.size(), 2);
+    QCOMPARE(fixture.readFile(lea), threeLines);
+    QCOMPARE(fixture.terminatedWith, goOn ? -1 : 1);
+    if (!goOn)
+        return;
+    QVERIFY(unblockRecording(fixture));
+    fixture.form().BitBtn4Click();
+    QCOMPARE(fixture.readFile(lea), threeLines + "5-3-12 -> Niveau 1 : 4 points.\n");
+    QCOMPARE(fixture.terminatedWith, 0);
+}
+
+void TestRecords::owedSeriesIsNotWrittenIntoNewcomersFile_data()
+{
+    QTest::addColumn<bool>("registeredAgain");
+    QTest::addColumn<QString>("why");
+    QTest::addRow("file deleted") << false << QStringLiteral("supprim\u00e9");
+    QTest::addRow("name registered again") << true << QStringLiteral("remplac\u00e9");
+}
+
+// The owed series belongs to the file its pupil was loaded from: a new
+// registration under the same name is another pupil.
+void TestRecords::owedSeriesIsNotWrittenIntoNewcomersFile()
+{
+    QFETCH(bool, registeredAgain);
+    QFETCH(QString, why);
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    QVERIFY(seriesWhoseRecordingFails(fixture, 12, "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n"));
+    fixture.form().BitBtn3Click();
+    // Kept aside, so that a new file cannot take its place on the disk.
+    QVERIFY(QFile::rename(fixture.pupilPath(lea), fixture.home.filePath("ancienne")));
+    QVERIFY(unblockRecording(fixture));
+    if (registeredAgain) {
+        ui.Edit2->setText(lea);
+        fixture.form().Button5Click();
+        QCOMPARE(fixture.readFile(lea), threeLines);
+    }
+
+    fixture.form().MenuItem4Click();
+
+    QCOMPARE(fixture.dialogs.errors.size(), 2);
+    const QString error = fixture.dialogs.errors.last();
+    QVERIFY2(error.contains("5-3-12 -> Niveau 2 : 12 points.") && error.contains(why) &&
+                 error.contains(fixture.pupilPath(lea)),
+             qPrintable(error));
+    QCOMPARE(QFile::exists(fixture.pupilPath(lea)), registeredAgain);
+    if (registeredAgain)
+        QCOMPARE(fixture.readFile(lea), threeLines);
+    // Said once: the next way out finds nothing owed.
+    fixture.form().MenuItem4Click();
+    QCOMPARE(fixture.terminatedWith, 0);
+    QCOMPARE(fixture.dialogs.errors.size(), 2);
+}
+
+// After a failed recording, the end panel showed the verdict of the series
+// before ("Bravo ! ... niveau 2.").
+void TestRecords::failedRecordingStillShowsThisSeriesVerdict()
+{
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    fixture.writeFile(lea, threeLines);
+    choose(fixture, lea);
+    startSeries(fixture, 10);
+    endSeries(fixture);
+    QCOMPARE(ui.Label4->caption(), QStringLiteral("Bravo !\n\rTu passes au niveau 2."));
+    fixture.form().BitBtn2Click();
+    startSeries(fixture, 4);
+    QVERIFY(blockRecording(fixture));
+    endSeries(fixture);
+
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+    QCOMPARE(ui.Label4->caption(),
+             QStringLiteral("Pas assez de points.\n\rTu restes au niveau 2."));
+    QCOMPARE(clientPos(ui.Label4).x(), (ui.Fini->width() - ui.Label4->width()) / 2);
 }
 
 void TestRecords::startOnFreshHomeCreatesDataDirectory()

@@ -23,26 +23,27 @@ void TForm1::inscrit(const QString &name, const QString &levelText, const QStrin
 void TForm1::enregistrer(const QString &name, const QByteArray &line)
 {
     const QString dir = dataDirectory();
-    // A name that designates a directory ("", ".", "..", a subdirectory)
-    // has no file to record into, and a pupil whose file did not load has
-    // not played.
-    const bool directory =
-        !players::isFileName(name) || QFileInfo(players::pupilPath(dir, name)).isDir();
     // The series is taken as it stands at its first recording. When that
     // fails, it keeps its pupil, level and result line for the next try,
     // whoever is chosen and whatever level is held by then.
-    if (!unrecorded && g.lespoints != 0 && g.joueur != u"null" && g.enregistre != 1 &&
-        !name.contains(u'/') && !directory && !loadFailed)
-        unrecorded = players::PendingSeries{name, g.niveau, line};
-    if (unrecorded) {
+    recording.take(dir, name, g.niveau, g.lespoints, g.enregistre == 1, line);
+    if (recording.owes()) {
         // The earlier lines come from the file itself, not from the list on
         // screen, which may show another pupil by now.
-        players::recordResult(dir, unrecorded->joueur, unrecorded->niveau, unrecorded->line);
-        unrecorded.reset();
+        QStringList report = recording.write(dir);
         // Marked before the reload, so that a failing reload cannot lead to
         // the same series being written twice.
         g.enregistre = 1;
-        chargeinfos();
+        // The series given up are reported even when the reload fails.
+        try {
+            chargeinfos();
+        } catch (const AppError &e) {
+            if (report.isEmpty())
+                throw;
+            report.append(e.message());
+        }
+        if (!report.isEmpty())
+            throw FileError(report.join(u'\n'));
     }
     g.enregistre = 1;
 }
@@ -51,26 +52,23 @@ void TForm1::chargeinfos()
 {
     ui.ListBox1->clear();
     g.joueur = ui.ComboBox1->currentText();
-    loadFailed = false;
+    // Until the whole file is read, this pupil can be neither played nor
+    // recorded; "Jouer" keeps its state but does nothing for them.
+    recording.loading(g.joueur);
     const QString dir = dataDirectory();
     if (!players::pupilFileExists(dir, g.joueur)) {
+        recording.loaded(std::nullopt, g.niveau);
         ui.Entree->setCaption(QString());
         return;
     }
-    // Until the whole file is read, this pupil cannot be played; "Jouer"
-    // keeps its state but does nothing for them.
-    loadFailed = true;
-    players::FileLines lines(players::readFile(players::pupilPath(dir, g.joueur)));
-    const players::Lines head = lines.head(2);
-    g.ligne = head.value(0);
-    g.ligne = head.value(1);
-    g.niveau = players::levelOf(head);
-    loadFailed = false;
+    const QString path = players::pupilPath(dir, g.joueur);
+    const auto identity = players::identityOf(path);
+    players::FileLines lines(players::readFile(path));
+    g.niveau = players::levelOf(lines.head(2));
+    recording.loaded(identity, g.niveau, lines.from(players::firstResultLine));
     ui.ListBox1->setLines(std::move(lines));
     ui.BitBtn1->setEnabled(true);
-    setWindowTitle(QStringLiteral(" Calcul mental additions de base. Tu es ") + g.joueur +
-                   QStringLiteral(" et tu joues au niveau ") + QString::number(g.niveau) +
-                   QStringLiteral("."));
+    setWindowTitle(QStringLiteral(" Calcul mental additions de base.") + whoPlaysWhere());
 }
 
 void TForm1::Toutdebut()

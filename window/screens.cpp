@@ -23,10 +23,11 @@ void TForm1::jouer()
 {
     // A pupil whose file did not load in full is not played: the series
     // would be played at another pupil's level.
-    if (loadFailed)
+    if (recording.loadFailed())
         return;
-    // A new series: one owed from before is given up, as its points are.
-    unrecorded.reset();
+    // A series owed from before stays owed: it goes into its file at the
+    // next recording, ahead of this one.
+    recording.newSeries();
     Timer2->stop();
     leniveau();
     ui.Commencer->show();
@@ -34,16 +35,13 @@ void TForm1::jouer()
     ui.BitBtn1->setEnabled(false);
     g.enregistre = 0;
     // The end of the series is then shown on the second, not a box-build later.
-    services.dialogs->prepareMessage(this, QStringLiteral("C'est fini pour cette fois."));
+    services.dialogs->prepareSeriesEnd(this);
 }
 
 void TForm1::reinitialiser()
 {
-    const QString who = QStringLiteral(" Tu es ") + g.joueur +
-                        QStringLiteral(" et tu joues au niveau ") + QString::number(g.niveau) +
-                        QStringLiteral(".");
-    setWindowTitle(QStringLiteral(" Trouver le r\u00e9sultat d'une somme.") + who);
-    ui.Linfo1->setCaption(who);
+    setWindowTitle(QStringLiteral(" Trouver le r\u00e9sultat d'une somme.") + whoPlaysWhere());
+    ui.Linfo1->setCaption(whoPlaysWhere());
     g.lespoints = 0;
     g.compteur = 0;
     gaugeProgress(0);
@@ -78,17 +76,16 @@ void TForm1::Timer2Timer(QObject *)
         Timer3->stop();
         ui.Edit1->setEnabled(false);
         ui.BitBtn5->setEnabled(false);
-        services.dialogs->message(this, QStringLiteral("C'est fini pour cette fois."));
+        services.dialogs->seriesEnd(this);
         ui.Fini->show();
-        if (earnsLevelUp(g.lespoints)) {
-            ++g.niveau;
-            enregistrer(g.joueur, todaysResultLine(g.niveau - 1));
-            ui.Label4->setCaption(verdictCaption(true, g.niveau));
-        } else {
-            enregistrer(g.joueur, todaysResultLine(g.niveau));
-            ui.Label4->setCaption(verdictCaption(false, g.niveau));
-        }
+        const players::Levels levels =
+            recording.leave(players::Leaving::End, g.niveau, g.lespoints, g.enregistre == 1);
+        g.niveau = levels.niveau;
+        // The verdict is this series' whatever its recording does: it is
+        // shown before the recording, which may fail.
+        ui.Label4->setCaption(verdictCaption(levels.niveau > levels.played, g.niveau));
         setClientLeft(ui.Label4, (ui.Fini->width() - ui.Label4->width()) / 2);
+        enregistrer(g.joueur, todaysResultLine(levels.played));
     });
 }
 
@@ -96,13 +93,15 @@ void TForm1::MenuItem5Click(QObject *)
 {
     handle([&] {
         if (g.niveau > 1) {
-            --g.niveau;
+            const players::Levels levels = recording.leave(
+                players::Leaving::PreviousLevel, g.niveau, g.lespoints, g.enregistre == 1);
+            g.niveau = levels.niveau;
             ui.Edit1->setEnabled(false);
             ui.BitBtn5->setEnabled(false);
             // The pause after an answer ends with the series it belonged to;
             // left running, it would bring a problem onto the start screen.
             Timer3->stop();
-            enregistrer(g.joueur, todaysResultLine(g.niveau + 1));
+            enregistrer(g.joueur, todaysResultLine(levels.played));
             jouer();
         }
         ui.Fini->hide();
@@ -126,7 +125,14 @@ void TForm1::BitBtn3Click(QObject *)
 
 void TForm1::BitBtn4Click(QObject *)
 {
-    services.terminate(0);
+    handle([&] {
+        // A series whose recording failed is not left behind without a
+        // word: trying it once more reports the failure, from which the
+        // user goes on or ends the program.
+        if (recording.owes())
+            enregistrer(g.joueur, todaysResultLine(g.niveau));
+        services.terminate(0);
+    });
 }
 
 void TForm1::MenuItem6Click(QObject *)
@@ -136,16 +142,10 @@ void TForm1::MenuItem6Click(QObject *)
         Timer3->stop();
         ui.Edit1->setEnabled(false);
         ui.BitBtn5->setEnabled(false);
-        // A series already judged, recorded or owed since its recording
-        // failed, does not raise the level a second time.
-        QByteArray line;
-        if (earnsLevelUp(g.lespoints) && g.enregistre == 0 && !unrecorded) {
-            ++g.niveau;
-            line = todaysResultLine(g.niveau - 1);
-        } else {
-            line = todaysResultLine(g.niveau);
-        }
-        enregistrer(g.joueur, line);
+        const players::Levels levels = recording.leave(players::Leaving::OtherPlayer, g.niveau,
+                                                       g.lespoints, g.enregistre == 1);
+        g.niveau = levels.niveau;
+        enregistrer(g.joueur, todaysResultLine(levels.played));
         ui.Fini->hide();
         ui.Entree->show();
         ui.Edit1->setEnabled(false);
@@ -173,7 +173,9 @@ void TForm1::MenuItem8Click(QObject *)
 void TForm1::MenuItem4Click(QObject *)
 {
     handle([&] {
-        enregistrer(g.joueur, todaysResultLine(g.niveau));
+        const players::Levels levels =
+            recording.leave(players::Leaving::Closing, g.niveau, g.lespoints, g.enregistre == 1);
+        enregistrer(g.joueur, todaysResultLine(levels.played));
         services.terminate(0);
     });
 }

@@ -18,12 +18,6 @@ QString boxTitle()
     return QStringLiteral("Calcul mental");
 }
 
-// Two-line texts separate their lines with "\n\r"; the box shows one break.
-QString shownText(QString text)
-{
-    return text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-}
-
 QMessageBox *newMessageBox(QWidget *parent, const QString &text)
 {
     return new QMessageBox(QMessageBox::NoIcon, boxTitle(), shownText(text), QMessageBox::Ok,
@@ -31,24 +25,35 @@ QMessageBox *newMessageBox(QWidget *parent, const QString &text)
 }
 } // namespace
 
-void QtDialogs::prepareMessage(QWidget *parent, const QString &text)
+QString shownText(QString text)
+{
+    return text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+}
+
+void QtDialogs::prepareSeriesEnd(QWidget *parent)
 {
     delete prepared;
-    prepared = newMessageBox(parent, text);
+    prepared = newMessageBox(parent, QString::fromUtf16(seriesEndMessage));
     prepared->ensurePolished();
     prepared->adjustSize();
 }
 
-void QtDialogs::message(QWidget *parent, const QString &text)
+void QtDialogs::seriesEnd(QWidget *parent)
 {
     QMessageBox *box = prepared;
     prepared = nullptr;
-    if (!box || box->parentWidget() != parent || box->text() != shownText(text)) {
+    if (!box || box->parentWidget() != parent) {
         delete box;
-        box = newMessageBox(parent, text);
+        box = newMessageBox(parent, QString::fromUtf16(seriesEndMessage));
     }
     box->exec();
     delete box;
+}
+
+void QtDialogs::message(QWidget *parent, const QString &text)
+{
+    const std::unique_ptr<QMessageBox> box(newMessageBox(parent, text));
+    box->exec();
 }
 
 bool QtDialogs::reportError(QWidget *parent, const QString &text)

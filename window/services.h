@@ -8,6 +8,13 @@
 
 class QWidget;
 
+// The message at the end of every series.
+inline constexpr char16_t seriesEndMessage[] = u"C'est fini pour cette fois.";
+
+// Two-line texts separate their lines with "\n\r"; on screen the pair is
+// one line break.
+QString shownText(QString text);
+
 // Message boxes, behind an interface so that tests can answer them without
 // any window waiting for a click.
 class Dialogs
@@ -16,8 +23,13 @@ public:
     virtual ~Dialogs() = default;
     // A modal box with one text and an OK button.
     virtual void message(QWidget *parent, const QString &text) = 0;
-    // Builds a box that message() will show later, so that it opens at once.
-    virtual void prepareMessage(QWidget *, const QString &) {}
+    // The message at the end of a series, shown like message().
+    virtual void seriesEnd(QWidget *parent)
+    {
+        message(parent, QString::fromUtf16(seriesEndMessage));
+    }
+    // Builds the box that seriesEnd() will show, so that it opens at once.
+    virtual void prepareSeriesEnd(QWidget *) {}
     // The error report: shows the failure; true to go on, false to end the program.
     virtual bool reportError(QWidget *parent, const QString &text) = 0;
 };
@@ -40,11 +52,12 @@ class QtDialogs : public Dialogs
 {
 public:
     void message(QWidget *parent, const QString &text) override;
-    void prepareMessage(QWidget *parent, const QString &text) override;
+    void seriesEnd(QWidget *parent) override;
+    void prepareSeriesEnd(QWidget *parent) override;
     bool reportError(QWidget *parent, const QString &text) override;
 
 private:
-    QPointer<QMessageBox> prepared; // owned by its parent window
+    QPointer<QMessageBox> prepared; // the end of a series; owned by its parent window
 };
 
 // The real services: the home directory of the environment, looked up once,

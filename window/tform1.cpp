@@ -208,6 +208,12 @@ QByteArray TForm1::todaysResultLine(qint32 level) const
     return players::resultLine(services.today(), level, g.lespoints);
 }
 
+QString TForm1::whoPlaysWhere() const
+{
+    return QStringLiteral(" Tu es ") + g.joueur + QStringLiteral(" et tu joues au niveau ") +
+           QString::number(g.niveau) + QStringLiteral(".");
+}
+
 void TForm1::FormCreate(QObject *)
 {
     // A failure of the list is reported; the window is made all the same.
@@ -226,7 +232,11 @@ void TForm1::FormCreate(QObject *)
 
 void TForm1::FormClose(QObject *)
 {
-    handle([&] { enregistrer(g.joueur, todaysResultLine(g.niveau)); });
+    handle([&] {
+        const players::Levels levels =
+            recording.leave(players::Leaving::Closing, g.niveau, g.lespoints, g.enregistre == 1);
+        enregistrer(g.joueur, todaysResultLine(levels.played));
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -236,7 +246,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     // user goes on from the error report: once the cause is mended (room
     // made on the disk), leaving again records it. "Quitter le programme"
     // has ended the program all the same.
-    if (unrecorded)
+    if (recording.owes())
         event->ignore();
     else
         event->accept();

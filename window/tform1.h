@@ -1,14 +1,12 @@
 #pragma once
 
 #include "gamestate.h"
-#include "pupilfile.h"
+#include "recording.h"
 #include "services.h"
 #include "ui_tform1.h"
 
 #include <QMainWindow>
 #include <QTimer>
-
-#include <optional>
 
 class TImage;
 
@@ -109,16 +107,17 @@ private:
     void wireEvents();
     QString dataDirectory() const;
     QByteArray todaysResultLine(qint32 level) const;
+    // " Tu es Léa et tu joues au niveau 3.": the end of the window's title
+    // and the line under the cards.
+    QString whoPlaysWhere() const;
 
     GameState &g;
     Services services;
     Ui::TForm1 ui;
     QImage gaugeBitmap;
-    // Whether the last load found the pupil's file but could not read it in
-    // full: that pupil is neither played nor recorded.
-    bool loadFailed = false;
-    // A series whose recording failed, owed to its pupil's file.
-    std::optional<players::PendingSeries> unrecorded;
+    // Which pupil a series is for, which levels it records, and the series
+    // owed since their recording failed.
+    players::Recording recording;
 };
 
 #include "errors.h"

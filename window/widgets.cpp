@@ -1,6 +1,7 @@
 #include "widgets.h"
 
 #include "dropdown.h"
+#include "services.h"
 
 #include <QComboBox>
 #include <QEnterEvent>
@@ -151,9 +152,7 @@ void TLabel::setCaption(const QString &caption)
 
 QString TLabel::displayText() const
 {
-    QString text = m_caption;
-    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    return text;
+    return shownText(m_caption);
 }
 
 QSize TLabel::sizeHint() const

@@ -1,0 +1,125 @@
+#include "recording.h"
+
+#include "errors.h"
+#include "failure.h"
+#include "rules.h"
+
+#include <QFileInfo>
+
+namespace players {
+
+qint32 levelToStore(qint32 niveau, const LoadedFile &loaded, std::optional<qint32> inFile)
+{
+    if (!inFile || !loaded.identity || loaded.lowered || *inFile == loaded.niveau)
+        return niveau;
+    return qMax(*inFile, niveau);
+}
+
+bool sameFile(const LoadedFile &loaded, const FoundFile &found)
+{
+    if (loaded.identity && *loaded.identity == found.identity)
+        return true;
+    return !loaded.results.isEmpty() && found.results.startsWith(loaded.results);
+}
+
+void Recording::loading(const QString &name)
+{
+    joueur = name;
+    file = LoadedFile{};
+    failedLoad = true;
+}
+
+void Recording::loaded(std::optional<FileIdentity> identity, qint32 niveau, QByteArrayView results)
+{
+    // A file with no result yet, the heading alone, reads like any new
+    // registration.
+    const qsizetype end = results.indexOf('\n');
+    const bool anyResult = end >= 0 && end + 1 < results.size();
+    file = LoadedFile{identity, niveau, false, anyResult ? results.toByteArray() : QByteArray()};
+    failedLoad = false;
+}
+
+Levels Recording::leave(Leaving how, qint32 niveau, qint32 lespoints, bool recorded)
+{
+    switch (how) {
+    case Leaving::End:
+        return earnsLevelUp(lespoints) ? Levels{niveau + 1, niveau} : Levels{niveau, niveau};
+    case Leaving::PreviousLevel:
+        file.lowered = true;
+        return {niveau - 1, niveau};
+    case Leaving::OtherPlayer:
+        if (earnsLevelUp(lespoints) && !recorded && !seriesTaken)
+            return {niveau + 1, niveau};
+        return {niveau, niveau};
+    case Leaving::Closing:
+        break;
+    }
+    return {niveau, niveau};
+}
+
+void Recording::take(const QString &dataDir, const QString &name, qint32 niveau, qint32 lespoints,
+                     bool recorded, const QByteArray &line)
+{
+    if (seriesTaken || recorded || lespoints == 0 || name == u"null" || failedLoad)
+        return;
+    // A name that designates a directory ("", ".", "..", a subdirectory)
+    // has no file to record into.
+    if (!isFileName(name) || QFileInfo(pupilPath(dataDir, name)).isDir())
+        return;
+    pending.append({name, niveau, line, name == joueur ? file : LoadedFile{}, false});
+    seriesTaken = true;
+}
+
+QStringList Recording::write(const QString &dataDir)
+{
+    QStringList givenUp;
+    while (!pending.isEmpty()) {
+        const PendingSeries &series = pending.first();
+        QString gone;
+        qint32 written = series.niveau;
+        // Only a series owed since a failure can meet a file that is no
+        // longer the one it was played for.
+        const auto levelToWrite = [&](const std::optional<FoundFile> &found) {
+            const auto &expected = series.loaded.identity;
+            if (series.failed && expected && !found)
+                gone = QStringLiteral("supprim\u00e9");
+            else if (series.failed && expected && !sameFile(series.loaded, *found))
+                gone = QStringLiteral("remplac\u00e9 par un autre");
+            if (!gone.isEmpty())
+                return std::optional<qint32>();
+            written = levelToStore(series.niveau, series.loaded,
+                                   found ? std::optional(found->niveau) : std::nullopt);
+            return std::optional(written);
+        };
+        std::optional<FileIdentity> identity;
+        try {
+            identity = recordResults(dataDir, series.joueur, {series.line}, levelToWrite);
+        } catch (const FileError &e) {
+            for (PendingSeries &owed : pending)
+                owed.failed = true;
+            if (givenUp.isEmpty())
+                throw;
+            throw FileError(givenUp.join(u'\n') + u'\n' + e.message());
+        }
+        if (!gone.isEmpty()) {
+            givenUp.append(QStringLiteral("La s\u00e9rie \u00ab %1 \u00bb de %2 n'est pas "
+                                          "enregistr\u00e9e : son fichier %3 a \u00e9t\u00e9 %4 "
+                                          "depuis qu'elle a \u00e9t\u00e9 jou\u00e9e.")
+                               .arg(QString::fromUtf8(series.line), series.joueur,
+                                    quoted(pupilPath(dataDir, series.joueur)), gone));
+        } else {
+            // The file just written is the one this pupil's later series go to.
+            const LoadedFile now{identity, written, false, {}};
+            for (PendingSeries &later : pending)
+                if (later.joueur == series.joueur)
+                    later.loaded = now;
+            if (joueur == series.joueur)
+                file = now;
+        }
+        pending.removeFirst();
+    }
+    seriesTaken = false;
+    return givenUp;
+}
+
+} // namespace players

@@ -1,0 +1,186 @@
+// What a series records, without a window: the levels it names and stores,
+// and the series owed since their recording failed.
+#include "errors.h"
+#include "recording.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using players::Leaving;
+
+class TestRecording : public QObject
+{
+    Q_OBJECT
+private slots:
+    void levelsOnLeaving_data();
+    void levelsOnLeaving();
+    void levelToStore_data();
+    void levelToStore();
+    void owedSeriesGoOldestFirstEachIntoItsFile();
+    void owedSeriesFollowsItsFileNotItsName_data();
+    void owedSeriesFollowsItsFileNotItsName();
+};
+
+void TestRecording::levelsOnLeaving_data()
+{
+    QTest::addColumn<Leaving>("how");
+    QTest::addColumn<int>("niveau");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<bool>("owed"); // the series in play was taken, its recording failed
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("played");
+    QTest::addRow("end, 10 points") << Leaving::End << 3 << 10 << false << false << 4 << 3;
+    QTest::addRow("end, 9 points") << Leaving::End << 3 << 9 << false << false << 3 << 3;
+    QTest::addRow("end at 16") << Leaving::End << 16 << 12 << false << false << 17 << 16;
+    QTest::addRow("Niveau precedent")
+        << Leaving::PreviousLevel << 5 << 4 << false << false << 4 << 5;
+    QTest::addRow("Changer de joueur, 11 points")
+        << Leaving::OtherPlayer << 3 << 11 << false << false << 4 << 3;
+    QTest::addRow("Changer de joueur, 4 points")
+        << Leaving::OtherPlayer << 3 << 4 << false << false << 3 << 3;
+    QTest::addRow("Changer de joueur after a recorded win")
+        << Leaving::OtherPlayer << 4 << 11 << true << false << 4 << 4;
+    QTest::addRow("Changer de joueur after a win owed")
+        << Leaving::OtherPlayer << 4 << 11 << false << true << 4 << 4;
+    QTest::addRow("Quitter, 12 points") << Leaving::Closing << 5 << 12 << false << false << 5 << 5;
+}
+
+void TestRecording::levelsOnLeaving()
+{
+    QFETCH(Leaving, how);
+    QFETCH(int, niveau);
+    QFETCH(int, points);
+    QFETCH(bool, recorded);
+    QFETCH(bool, owed);
+    QTemporaryDir dir;
+    players::Recording recording;
+    recording.loading(QStringLiteral("L\u00e9a"));
+    recording.loaded(std::nullopt, niveau);
+    if (owed)
+        recording.take(dir.path() + u'/', QStringLiteral("L\u00e9a"), niveau, points, false, "x");
+    QCOMPARE(recording.owesSeriesInPlay(), owed);
+
+    const players::Levels levels = recording.leave(how, niveau, points, recorded);
+
+    QTEST(levels.niveau, "held");
+    QTEST(levels.played, "played");
+}
+
+void TestRecording::levelToStore_data()
+{
+    QTest::addColumn<int>("niveau");   // the window's
+    QTest::addColumn<int>("loaded");   // the file's when the window loaded it
+    QTest::addColumn<bool>("lowered"); // by "Niveau précédent" in this window
+    QTest::addColumn<int>("inFile");   // the file's now; 0: no file
+    QTest::addColumn<int>("stored");
+    QTest::addRow("file unchanged") << 2 << 3 << false << 3 << 2;
+    QTest::addRow("raised by another window") << 3 << 3 << false << 4 << 4;
+    QTest::addRow("raised here and there") << 5 << 3 << false << 4 << 5;
+    QTest::addRow("lowered by another window") << 3 << 3 << false << 2 << 3;
+    QTest::addRow("lowered here") << 2 << 3 << true << 4 << 2;
+    QTest::addRow("file gone") << 3 << 3 << false << 0 << 3;
+}
+
+void TestRecording::levelToStore()
+{
+    QFETCH(int, niveau);
+    QFETCH(int, loaded);
+    QFETCH(bool, lowered);
+    QFETCH(int, inFile);
+    const players::LoadedFile file{players::FileIdentity{}, loaded, lowered, {}};
+    QTEST(players::levelToStore(niveau, file, inFile ? std::optional(inFile) : std::nullopt),
+          "stored");
+}
+
+// Léa's series fails, then Tom's; Léa plays again once room is made. Each
+// file gets its own series, the earlier before the later, and the level of
+// the last.
+void TestRecording::owedSeriesGoOldestFirstEachIntoItsFile()
+{
+    QTemporaryDir home;
+    const QString dataDir = home.path() + u'/';
+    const QString lea = QStringLiteral("L\u00e9a");
+    const auto fresh = [](int level) {
+        return players::Lines{players::levelHeading, QByteArray::number(level),
+                              players::resultsHeading};
+    };
+    players::writeLines(dataDir, lea, fresh(1));
+    players::writeLines(dataDir, "Tom", fresh(5));
+    const auto play = [&](players::Recording &recording, const QString &name, int level,
+                          const QByteArray &line) {
+        recording.newSeries();
+        recording.loading(name);
+        recording.loaded(players::identityOf(players::pupilPath(dataDir, name)),
+                         players::levelOf(players::readLines(players::pupilPath(dataDir, name))));
+        recording.take(dataDir, name, level, 4, false, line);
+    };
+    // A regular file where the lock directory goes: every recording fails.
+    QVERIFY(QDir(dataDir + ".verrous").removeRecursively());
+    QVERIFY(QFile(dataDir + ".verrous").open(QIODevice::WriteOnly));
+
+    players::Recording recording;
+    play(recording, lea, 2, "a");
+    QVERIFY_THROWS_EXCEPTION(FileError, recording.write(dataDir));
+    play(recording, "Tom", 5, "b");
+    QVERIFY_THROWS_EXCEPTION(FileError, recording.write(dataDir));
+    QCOMPARE(recording.owed().size(), 2);
+    QVERIFY(QFile::remove(dataDir + ".verrous"));
+    play(recording, lea, 3, "c");
+
+    QCOMPARE(recording.write(dataDir), QStringList());
+
+    QCOMPARE(players::readLines(dataDir + lea), (fresh(3) + players::Lines{"a", "c"}));
+    QCOMPARE(players::readLines(dataDir + "Tom"), fresh(5) + players::Lines{"b"});
+    QVERIFY(!recording.owes());
+    QVERIFY(!recording.owesSeriesInPlay());
+}
+
+void TestRecording::owedSeriesFollowsItsFileNotItsName_data()
+{
+    QTest::addColumn<bool>("registeredAgain"); // else another window recorded a series
+    QTest::addColumn<QByteArray>("file");      // the file afterwards
+    QTest::addColumn<int>("givenUp");
+    QTest::addRow("rewritten by another window")
+        << false << QByteArray("Ton niveau :\n2\nTes r\xc3\xa9sultats :\nancienne\nautre\nowed\n")
+        << 0;
+    QTest::addRow("registered again")
+        << true << QByteArray("Ton niveau :\n1\nTes r\xc3\xa9sultats :\n") << 1;
+}
+
+// A recording by another window puts a new file in place, as a new
+// registration does: what tells them apart is the history it begins with.
+void TestRecording::owedSeriesFollowsItsFileNotItsName()
+{
+    QFETCH(bool, registeredAgain);
+    QTemporaryDir home;
+    const QString dataDir = home.path() + u'/';
+    const QString path = dataDir + QStringLiteral("L\u00e9a");
+    const players::Lines held{players::levelHeading, "2", players::resultsHeading, "ancienne"};
+    players::writeLines(dataDir, QStringLiteral("L\u00e9a"), held);
+    players::Recording recording;
+    recording.loading(QStringLiteral("L\u00e9a"));
+    recording.loaded(players::identityOf(path), 2,
+                     players::joinLines(held.mid(players::firstResultLine)));
+    recording.take(dataDir, QStringLiteral("L\u00e9a"), 2, 4, false, "owed");
+    QVERIFY(QDir(dataDir + ".verrous").removeRecursively());
+    QVERIFY(QFile(dataDir + ".verrous").open(QIODevice::WriteOnly));
+    QVERIFY_THROWS_EXCEPTION(FileError, recording.write(dataDir));
+    QVERIFY(QFile::remove(dataDir + ".verrous"));
+    if (registeredAgain) {
+        QVERIFY(QFile::rename(path, dataDir + "ancienne"));
+        players::writeLines(dataDir, QStringLiteral("L\u00e9a"),
+                            {players::levelHeading, "1", players::resultsHeading});
+    } else {
+        players::recordResult(dataDir, QStringLiteral("L\u00e9a"), 2, "autre");
+    }
+
+    QTEST(int(recording.write(dataDir).size()), "givenUp");
+    QTEST(players::readFile(path), "file");
+    QVERIFY(!recording.owes());
+}
+
+QTEST_GUILESS_MAIN(TestRecording)
+#include "tst_recording.moc"
