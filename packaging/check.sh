@@ -68,7 +68,6 @@ dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/calcul-mental usr/bin/calcul-mental-bilan \
     usr/share/applications/calcul-mental.desktop \
     usr/share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/calcul-mental.png \
-    usr/share/calcul-mental/fonts.conf \
     usr/share/man/man1/calcul-mental.1.gz usr/share/man/man1/calcul-mental-bilan.1.gz \
     usr/share/doc/calcul-mental/copyright usr/share/doc/calcul-mental/changelog.gz; do
     [ -e "$work/root/$f" ] || fail "the package lacks /$f"
