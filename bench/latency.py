@@ -39,6 +39,7 @@ import time
 
 from xbench import (Failure, Screen, layout, locate, near, open_play_screen, raise_priority,
                     run_harness, say, wait_until)
+from report import percentile
 from xharness import HEIGHT, WIDTH, DamageWatcher, MapWatcher, save_png, stop_process
 
 SERIES = 100.0
@@ -143,11 +144,6 @@ def latency(screen, watcher, send, rects, done, timeout=3.0):
                 return drawn[0] - start, regions
 
 
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
-
-
 class Floor:
     """The bare program: a picture that opens under the pointer, a field that
     echoes keys, two pictures and a label that Return opens and shows."""
@@ -236,13 +232,13 @@ class Player:
         wait_until("the program's entry screen", lambda: self.try_locate(), timeout=30)
         self.window = open_play_screen(self.screen, name)
         w = self.window
-        self.covers = [w.rect((left, layout.CARD_TOP, 240, 240)) for left in layout.CARD_LEFTS]
+        self.covers = [w.rect(left, layout.CARD_TOP, 240, 240) for left in layout.CARD_LEFTS]
         e = layout.EDIT1
-        self.field = w.rect((e[0] + 6, e[1] + 6, e[2] - 12, e[3] - 12), layout.PANEL1)
+        self.field = w.rect(e[0] + 6, e[1] + 6, e[2] - 12, e[3] - 12, layout.PANEL1)
         g = layout.GAUGE
-        self.gauge = w.rect((g[0] + 3, g[1] + 3, g[2] - 6, g[3] - 6), layout.PANEL2)
-        self.non = w.rect(layout.LABEL3)
-        self.sum = w.rect((layout.LABEL2[0], layout.LABEL2[1], 70, layout.LABEL2[3]))
+        self.gauge = w.rect(g[0] + 3, g[1] + 3, g[2] - 6, g[3] - 6, layout.PANEL2)
+        self.non = w.rect(*layout.LABEL3)
+        self.sum = w.rect(layout.LABEL2[0], layout.LABEL2[1], 70, layout.LABEL2[3])
         self.neutral = w.at(*layout.NEUTRAL)
         self.watcher = DamageWatcher(self.screen.display)
         self.maps = MapWatcher(self.screen.display)
@@ -307,11 +303,11 @@ class Player:
         time.sleep(0.3)
         connection.key("Return")
         w = self.window
-        wait_until("the end panel", lambda: near(w.colour(connection, 20, 40, layout.FINI),
-                                                   layout.END_GREEN))
+        panel = w.at(layout.FINI[0] + 20, layout.FINI[1] + 40)
+        wait_until("the end panel", lambda: near(connection.rgb(*panel), layout.END_GREEN))
         connection.click(*w.centre(layout.BITBTN2, layout.FINI))
         wait_until("the start picture after Continuer",
-                   lambda: not near(w.colour(connection, 20, 40, layout.FINI), layout.END_GREEN))
+                   lambda: not near(connection.rgb(*panel), layout.END_GREEN))
         time.sleep(0.3)
         self.series += 1
         self.begin_series()

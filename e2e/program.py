@@ -90,7 +90,30 @@ def dark_text(r, g, b):
     return max(r, g, b) < 90
 
 
-class Program:
+class Placement:
+    """Where the window's components lie on the screen, from origin: the top
+    left corner of the play area's client area on the screen."""
+
+    def __init__(self, origin=None):
+        self.origin = origin
+
+    def at(self, x, y):
+        """Screen point of a point of the play area's client area."""
+        return self.origin[0] + x, self.origin[1] + y
+
+    def rect(self, left, top, width, height, parent=(0, 0)):
+        x, y = self.at(parent[0] + left, parent[1] + top)
+        return x, y, width, height
+
+    def centre(self, component, parent=(0, 0)):
+        left, top, width, height = component
+        return self.at(parent[0] + left + width // 2, parent[1] + top + height // 2)
+
+    def card_point(self, card, dx, dy):
+        return self.at(CARD_LEFTS[card] + dx, CARD_TOP + dy)
+
+
+class Program(Placement):
     """One run of the program with a throwaway HOME."""
 
     def __init__(self, executable, scenario_dir, desk: Desk):
@@ -105,7 +128,7 @@ class Program:
         self.log_path = os.path.join(self.root, "program.log")
         self.proc = None
         self.window = None
-        self.origin = None
+        super().__init__()
 
     def start(self):
         env = {
@@ -225,21 +248,6 @@ class Program:
                 previous = colour
         return None
 
-    def at(self, x, y):
-        """Screen point of a point of the play area's client area."""
-        return self.origin[0] + x, self.origin[1] + y
-
-    def rect(self, left, top, width, height, parent=(0, 0)):
-        x, y = self.at(parent[0] + left, parent[1] + top)
-        return x, y, width, height
-
-    def centre(self, component, parent=(0, 0)):
-        left, top, width, height = component
-        return self.at(parent[0] + left + width // 2, parent[1] + top + height // 2)
-
-    def card_point(self, card, dx, dy):
-        return self.at(CARD_LEFTS[card] + dx, CARD_TOP + dy)
-
     def entry_screen_shown(self, shot):
         probes = [(20, 250), (360, 300), (200, 370), (60, 560)]
         return all(near(shot.rgb(*self.at(ENTREE[0] + x, ENTREE[1] + y)), LAVENDER)
@@ -349,7 +357,7 @@ class Program:
 
     def title(self):
         """The main window's title, as the desktop shows it."""
-        return self.desk.xdotool("getwindowname", str(self.window[0])).rstrip("\n")
+        return self.desk.x().window_name(self.window[0])
 
     def frame_widths(self, shot):
         """The group box's frame seen on each side: (left, top, right, bottom) pixels.
