@@ -1,12 +1,11 @@
 #pragma once
 
 // The window's layout names fonts of another desktop (Geneva, Futura, Monaco,
-// Ubuntu) and UnBatang, which a Debian desktop may lack. These are the faces
-// that stand in for them, each used only when the layout's family itself is
-// not installed. Arial, Times New Roman and Palatino need no stand-in here:
-// fontconfig's own metric aliases give them Liberation Sans, Liberation Serif
-// and P052, faces of the same widths.
+// Ubuntu) and UnBatang, which a Debian desktop may lack. resources/fonts.conf,
+// built into the program, tells fontconfig which installed faces stand in for
+// them.
 //
-// Tells Qt's font matching about the stand-ins. Call it after the application
-// is created and before the window is built.
-void substituteLayoutFonts();
+// Adds those rules to fontconfig's configuration. Call it before the first
+// font is matched. Returns false, and changes nothing, when fontconfig
+// refuses them.
+bool loadFontSubstitutes();
