@@ -15,6 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, os.pardir, "tools", "python"), os.path.join(HERE, os.pardir, "e2e")]
 
 import program as layout  # noqa: E402
+from xdisplay import Shot  # noqa: E402
 from xharness import HEIGHT, WIDTH, Connection, Failure, XServer, near  # noqa: E402
 
 CX, CY = WIDTH // 2, HEIGHT // 2
@@ -65,31 +66,16 @@ def wait_until(what, predicate, timeout=10.0, interval=0.05):
 
 
 def locate(connection):
-    """The program's window on the entry screen: the entry panel's lavender
-    starts one pixel inside its bevel, along rows and columns that cross it."""
-    x0, y0 = CX - 440, CY - 370
-    w, h = 880, 740
-    raw = connection.grab(x0, y0, w, h)
-    lavender = bytes((layout.LAVENDER[2], layout.LAVENDER[1], layout.LAVENDER[0]))
-
-    def first(points):
-        return next((i for i, p in enumerate(points) if p == lavender), None)
-
-    def row(y):
-        return [raw[(y * w + x) * 4:(y * w + x) * 4 + 3] for x in range(w)]
-
-    starts = [first(row(y)) for y in range(h // 2 - 100, h // 2 + 100, 20)]
-    starts = [x for x in starts if x is not None]
-    if not starts:
-        raise Failure("the entry panel is not on the screen")
-    left = min(starts)
-    tops = [first([raw[(y * w + left + dx) * 4:(y * w + left + dx) * 4 + 3] for y in range(h)])
-            for dx in (150, 200, 250)]
-    tops = [y for y in tops if y is not None]
-    if not tops:
-        raise Failure("the top of the entry panel is not on the screen")
-    entree = (x0 + left - 1, y0 + min(tops) - 1)
-    return layout.Placement((entree[0] - layout.ENTREE[0], entree[1] - layout.ENTREE[1]))
+    """Where the program's components lie, once its window shows the play area."""
+    window = layout.main_window(connection.windows("calcul-mental"))
+    if window is None:
+        raise Failure("the program's window is not on the screen")
+    shot = Shot(WIDTH, HEIGHT, connection.screenshot(), time.monotonic())
+    corner = layout.play_area_corner(shot, window[1:])
+    if corner is None:
+        raise Failure("the play area is not drawn in the program's window")
+    return layout.Placement((corner[0] + layout.CLIENT_OFFSET[0],
+                             corner[1] + layout.CLIENT_OFFSET[1]))
 
 
 def open_play_screen(screen, name):
