@@ -294,8 +294,8 @@ class Connection:
         for window in self.root.query_tree().children:
             try:
                 attributes = window.get_attributes()
-                if attributes.map_state != X.IsViewable or wm_class not in (window.get_wm_class()
-                                                                            or ()):
+                names = window.get_wm_class() or ()
+                if attributes.map_state != X.IsViewable or wm_class not in names:
                     continue
                 geometry = window.get_geometry()
                 origin = self.root.translate_coords(window, 0, 0)
