@@ -13,9 +13,11 @@ rectangles after which those rectangles show what the input must bring:
 
 The floor, bench/bare_latency.cpp, swaps a 240 x 240 picture when the pointer
 enters it, echoes keys in a field like the answer field, and on Return opens
-two such pictures and shows a label like "NON"; it runs on an X server of its
-own and is measured in the same way, its samples taken between the
-program's, so that both meet the same moments of the machine.
+two such pictures and either writes the next number into a label (a right
+answer's gauge) or shows two labels like "NON" and the sum (a wrong answer);
+it runs on an X server of its own and is measured in the same way, its
+samples taken between the program's, so that both meet the same moments of
+the machine.
 
 The program runs in several copies, each on an X server of its own, and the
 harness goes from one to the next: a copy waits out the pause after an
@@ -155,7 +157,7 @@ class Floor:
         self.screen = Screen()
         self.process = self.screen.launch([executable], home, stdout=subprocess.PIPE)
         places = {}
-        while len(places) < 4:
+        while len(places) < 6:
             line = self.process.stdout.readline().decode()
             if not line:
                 raise Failure(f"{executable} ended before it said where its widgets lie")
@@ -168,8 +170,10 @@ class Floor:
         self.field = (x + 6, y + 6, w - 12, h - 12)
         self.second = places["second"]
         self.verdict = places["verdict"]
+        self.sum = places["sum"]
+        self.score = places["score"]
         self.watcher = DamageWatcher(self.screen.display)
-        self.samples = {"enter": [], "key": [], "answer": []}
+        self.samples = {"enter": [], "key": [], "right": [], "wrong": []}
         self.screen.connection.move(*self.outside)
         wait_until("the bare program's picture", lambda: self.shows(self.CLOSED))
         self.empty = Region(self.screen.connection, self.field).bits(BLUE_TEXT)
@@ -180,9 +184,9 @@ class Floor:
 
     def step(self):
         connection = self.screen.connection
-        counts = [len(self.samples[k]) for k in ("enter", "key", "answer")]
-        if counts[2] < counts[1]:
-            self.answer()
+        counts = [len(self.samples[k]) for k in ("enter", "key", "right", "wrong")]
+        if min(counts[2:]) < counts[1]:
+            self.answer("right" if counts[2] <= counts[3] else "wrong")
         elif counts[0] <= counts[1]:
             x, y, w, h = self.picture
             seconds, _ = latency(self.screen, self.watcher,
@@ -201,17 +205,25 @@ class Floor:
                        lambda: not Region(connection, self.field).bits(BLUE_TEXT) & ~self.empty,
                        interval=0.005)
 
-    def answer(self):
-        """Return: both pictures open and the red label shows; Return again undoes it."""
+    def answer(self, kind):
+        """Return: both pictures open, and the score changes (right) or "NON" and
+        the sum show (wrong); Return again undoes it. The program takes the two
+        kinds in turn, right first."""
         connection = self.screen.connection
-        rects = [self.picture, self.second, self.verdict]
+        if kind == "right":
+            before = Region(connection, self.score).bits(BLACK)
+            rects = [self.picture, self.second, self.score]
+            shown = lambda r: (before ^ r[2].bits(BLACK)).bit_count() > 10  # noqa: E731
+        else:
+            rects = [self.picture, self.second, self.verdict, self.sum]
+            shown = lambda r: r[2].count(RED) > 150 and r[3].count(GREEN) > 60  # noqa: E731
         seconds, _ = latency(self.screen, self.watcher,
                              lambda: connection.key("Return", sync=False), rects,
                              lambda r: (self.shows(self.OPEN, r[0]) and self.shows(self.OPEN, r[1])
-                                        and r[2].count(RED) > 150))
-        self.samples["answer"].append(seconds)
+                                        and shown(r)))
+        self.samples[kind].append(seconds)
         connection.key("Return")
-        wait_until("the bare verdict to go",
+        wait_until("the bare answer to go",
                    lambda: (self.shows(self.CLOSED)
                             and self.shows(self.CLOSED, Region(connection, self.second))
                             and not Region(connection, self.verdict).count(RED)),
