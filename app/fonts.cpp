@@ -1,21 +1,20 @@
 #include "fonts.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <fontconfig/fontconfig.h>
 
-QString fontSubstitutesFile(const QString &executableFolder)
+bool loadFontSubstitutes()
 {
-    return QDir::cleanPath(executableFolder + QStringLiteral("/../share/calcul-mental/fonts.conf"));
-}
-
-bool loadFontSubstitutes(const QString &file)
-{
-    if (!QFile::exists(file))
+    // Rules given to fontconfig, rather than QFont::insertSubstitution: Qt
+    // then sorts one list of look-alikes per family, where a substitute of
+    // its own would cost it a second list per face.
+    Q_INIT_RESOURCE(fonts);
+    QFile file(QStringLiteral(":/fonts.conf"));
+    if (!file.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray rules = file.readAll();
     FcConfig *config = FcConfigGetCurrent();
-    const QByteArray path = QFile::encodeName(file);
-    return config && FcConfigParseAndLoad(
-                         config, reinterpret_cast<const FcChar8 *>(path.constData()), FcTrue);
+    return config && FcConfigParseAndLoadFromMemory(
+                         config, reinterpret_cast<const FcChar8 *>(rules.constData()), FcTrue);
 }

@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     // display name is set: the toolkit would add it to the window's title,
     // which must read exactly as the program sets it.
     QApplication::setApplicationName(QStringLiteral("calcul-mental"));
-    loadFontSubstitutes(fontSubstitutesFile(QCoreApplication::applicationDirPath()));
+    loadFontSubstitutes();
     // Message box buttons and the edit fields' menu speak French like the
     // rest of the window; without the translation files they stay in English.
     installQtFrenchTranslations(app);

@@ -3,9 +3,11 @@
 // the pointer is over it (a cover opening on its card); a one-line field
 // echoing the keys typed into it (the answer field: same size, pixel size of
 // its font, colours and centring); and Return in that field opening two such
-// pictures and showing a hidden label (an answer opening the covers and
-// showing "NON"). Prints where each lies on the screen, one line each:
-// "picture", "field", "second" and "verdict", then X Y WIDTH HEIGHT.
+// pictures and, in turn, writing the next number into a shown label (a right
+// answer: the gauge's points) or showing two hidden labels (a wrong answer:
+// "NON" and the sum); the Return after each puts things back. Prints where
+// each lies on the screen, one line each: "picture", "field", "second",
+// "verdict", "sum" and "score", then X Y WIDTH HEIGHT.
 #include "bare.h"
 
 #include <QApplication>
@@ -79,31 +81,46 @@ int main(int argc, char *argv[])
     field.setPalette(palette);
     field.setFocus();
 
-    // Return opens both pictures and shows the label, in the size and font of
-    // "NON"; the next Return closes and hides them again.
+    // Return opens both pictures and then, in turn, counts a point or shows
+    // "NON" and the sum, in the size and font of the program's; the next
+    // Return closes and hides them again.
     Picture second(&window);
     second.setGeometry(500, 109, 240, 240);
-    QLabel verdict(QStringLiteral("NON"), &window);
-    verdict.setGeometry(291, 400, 140, 75);
     QFont big(QStringLiteral("Times New Roman"));
     big.setPixelSize(64);
-    verdict.setFont(big);
-    QPalette red = verdict.palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    verdict.setPalette(red);
-    verdict.hide();
+    auto label = [&](const QString &text, const QRect &place, const QColor &colour) {
+        auto *l = new QLabel(text, &window);
+        l->setGeometry(place);
+        l->setFont(big);
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        l->setPalette(palette);
+        return l;
+    };
+    QLabel *verdict = label(QStringLiteral("NON"), {291, 400, 140, 75}, Qt::red);
+    QLabel *sum = label(QStringLiteral("7"), {467, 400, 70, 75}, Qt::green);
+    QLabel *score = label(QStringLiteral("0"), {600, 500, 140, 75}, Qt::black);
+    verdict->hide();
+    sum->hide();
+    int returns = 0;
+    int points = 0;
     QObject::connect(&field, &QLineEdit::returnPressed, &window, [&] {
-        const bool answered = verdict.isHidden();
-        picture.setOpen(answered);
-        second.setOpen(answered);
-        verdict.setVisible(answered);
+        const int step = returns++ % 4; // right, back, wrong, back
+        picture.setOpen(step % 2 == 0);
+        second.setOpen(step % 2 == 0);
+        if (step == 0)
+            score->setText(QString::number(++points));
+        verdict->setVisible(step == 2);
+        sum->setVisible(step == 2);
     });
     showLikeTheProgram(window);
     QTimer::singleShot(0, &window, [&] {
         printPlace("picture", &picture);
         printPlace("field", &field);
         printPlace("second", &second);
-        printPlace("verdict", &verdict);
+        printPlace("verdict", verdict);
+        printPlace("sum", sum);
+        printPlace("score", score);
         std::fflush(stdout);
     });
     return app.exec();

@@ -15,12 +15,14 @@ Qt Widgets window, both started and watched by this harness in the same way.
   message box after 100 ticks of the same timer, clicked 5 s earlier.
 
 Usage: desktop.py --program P --bare B --clock C --out OUT.json [--quick]
+       desktop.py --program P --bare B --cold-only [--runs N]
 """
 
 import argparse
 import json
 import os
 import shutil
+import statistics
 import tempfile
 import time
 from array import array
@@ -212,7 +214,8 @@ def session(servers, program, bare, clock, home, quick):
         time.sleep(0.3)
         app_x.connection.key("Return")
         wait_until("the end panel",
-                   lambda: near(window.colour(app_x.connection, 20, 40, layout.FINI),
+                   lambda: near(app_x.connection.rgb(*window.at(layout.FINI[0] + 20,
+                                                                 layout.FINI[1] + 40)),
                                 layout.END_GREEN), timeout=10)
         time.sleep(2)
         unfocus(servers)
@@ -223,16 +226,37 @@ def session(servers, program, bare, clock, home, quick):
     return results
 
 
+def print_cold_start(program, bare, runs):
+    server = Screen()
+    home = tempfile.mkdtemp(prefix="calcul-mental-bench-")
+    try:
+        load = os.getloadavg()
+        cold = cold_start(server, program, bare, runs, home)
+    finally:
+        server.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    p, b = (statistics.median(r["ms"] for r in cold[k]) for k in ("program", "bare"))
+    print(f"cold start, median of {runs}: program {p:.0f} ms, bare window {b:.0f} ms, "
+          f"{p / b:.2f}x; load average {load[0]:.2f} before, {os.getloadavg()[0]:.2f} after")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--bare", required=True)
-    parser.add_argument("--clock", required=True)
-    parser.add_argument("--out", required=True)
+    parser.add_argument("--clock")
+    parser.add_argument("--out")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--quick", action="store_true",
                         help="short idle windows, for trying the harness out")
+    parser.add_argument("--cold-only", action="store_true",
+                        help="only the cold start, printed rather than written: to compare builds")
     args = parser.parse_args()
+    if not args.cold_only and not (args.clock and args.out):
+        parser.error("--clock and --out are needed for the whole run")
+    if args.cold_only:
+        print_cold_start(args.program, args.bare, args.runs)
+        return
 
     servers = []
     home = tempfile.mkdtemp(prefix="calcul-mental-bench-")

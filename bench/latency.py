@@ -13,9 +13,11 @@ rectangles after which those rectangles show what the input must bring:
 
 The floor, bench/bare_latency.cpp, swaps a 240 x 240 picture when the pointer
 enters it, echoes keys in a field like the answer field, and on Return opens
-two such pictures and shows a label like "NON"; it runs on an X server of its
-own and is measured in the same way, its samples taken between the
-program's, so that both meet the same moments of the machine.
+two such pictures and either writes the next number into a label (a right
+answer's gauge) or shows two labels like "NON" and the sum (a wrong answer);
+it runs on an X server of its own and is measured in the same way, its
+samples taken between the program's, so that both meet the same moments of
+the machine.
 
 The program runs in several copies, each on an X server of its own, and the
 harness goes from one to the next: a copy waits out the pause after an
@@ -39,6 +41,7 @@ import time
 
 from xbench import (Failure, Screen, layout, locate, near, open_play_screen, raise_priority,
                     run_harness, say, wait_until)
+from report import percentile
 from xharness import HEIGHT, WIDTH, DamageWatcher, MapWatcher, save_png, stop_process
 
 SERIES = 100.0
@@ -143,11 +146,6 @@ def latency(screen, watcher, send, rects, done, timeout=3.0):
                 return drawn[0] - start, regions
 
 
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
-
-
 class Floor:
     """The bare program: a picture that opens under the pointer, a field that
     echoes keys, two pictures and a label that Return opens and shows."""
@@ -159,7 +157,7 @@ class Floor:
         self.screen = Screen()
         self.process = self.screen.launch([executable], home, stdout=subprocess.PIPE)
         places = {}
-        while len(places) < 4:
+        while len(places) < 6:
             line = self.process.stdout.readline().decode()
             if not line:
                 raise Failure(f"{executable} ended before it said where its widgets lie")
@@ -172,8 +170,10 @@ class Floor:
         self.field = (x + 6, y + 6, w - 12, h - 12)
         self.second = places["second"]
         self.verdict = places["verdict"]
+        self.sum = places["sum"]
+        self.score = places["score"]
         self.watcher = DamageWatcher(self.screen.display)
-        self.samples = {"enter": [], "key": [], "answer": []}
+        self.samples = {"enter": [], "key": [], "right": [], "wrong": []}
         self.screen.connection.move(*self.outside)
         wait_until("the bare program's picture", lambda: self.shows(self.CLOSED))
         self.empty = Region(self.screen.connection, self.field).bits(BLUE_TEXT)
@@ -184,9 +184,9 @@ class Floor:
 
     def step(self):
         connection = self.screen.connection
-        counts = [len(self.samples[k]) for k in ("enter", "key", "answer")]
-        if counts[2] < counts[1]:
-            self.answer()
+        counts = [len(self.samples[k]) for k in ("enter", "key", "right", "wrong")]
+        if min(counts[2:]) < counts[1]:
+            self.answer("right" if counts[2] <= counts[3] else "wrong")
         elif counts[0] <= counts[1]:
             x, y, w, h = self.picture
             seconds, _ = latency(self.screen, self.watcher,
@@ -205,17 +205,25 @@ class Floor:
                        lambda: not Region(connection, self.field).bits(BLUE_TEXT) & ~self.empty,
                        interval=0.005)
 
-    def answer(self):
-        """Return: both pictures open and the red label shows; Return again undoes it."""
+    def answer(self, kind):
+        """Return: both pictures open, and the score changes (right) or "NON" and
+        the sum show (wrong); Return again undoes it. The program takes the two
+        kinds in turn, right first."""
         connection = self.screen.connection
-        rects = [self.picture, self.second, self.verdict]
+        if kind == "right":
+            before = Region(connection, self.score).bits(BLACK)
+            rects = [self.picture, self.second, self.score]
+            shown = lambda r: (before ^ r[2].bits(BLACK)).bit_count() > 10  # noqa: E731
+        else:
+            rects = [self.picture, self.second, self.verdict, self.sum]
+            shown = lambda r: r[2].count(RED) > 150 and r[3].count(GREEN) > 60  # noqa: E731
         seconds, _ = latency(self.screen, self.watcher,
                              lambda: connection.key("Return", sync=False), rects,
                              lambda r: (self.shows(self.OPEN, r[0]) and self.shows(self.OPEN, r[1])
-                                        and r[2].count(RED) > 150))
-        self.samples["answer"].append(seconds)
+                                        and shown(r)))
+        self.samples[kind].append(seconds)
         connection.key("Return")
-        wait_until("the bare verdict to go",
+        wait_until("the bare answer to go",
                    lambda: (self.shows(self.CLOSED)
                             and self.shows(self.CLOSED, Region(connection, self.second))
                             and not Region(connection, self.verdict).count(RED)),
@@ -236,13 +244,13 @@ class Player:
         wait_until("the program's entry screen", lambda: self.try_locate(), timeout=30)
         self.window = open_play_screen(self.screen, name)
         w = self.window
-        self.covers = [w.rect((left, layout.CARD_TOP, 240, 240)) for left in layout.CARD_LEFTS]
+        self.covers = [w.rect(left, layout.CARD_TOP, 240, 240) for left in layout.CARD_LEFTS]
         e = layout.EDIT1
-        self.field = w.rect((e[0] + 6, e[1] + 6, e[2] - 12, e[3] - 12), layout.PANEL1)
+        self.field = w.rect(e[0] + 6, e[1] + 6, e[2] - 12, e[3] - 12, layout.PANEL1)
         g = layout.GAUGE
-        self.gauge = w.rect((g[0] + 3, g[1] + 3, g[2] - 6, g[3] - 6), layout.PANEL2)
-        self.non = w.rect(layout.LABEL3)
-        self.sum = w.rect((layout.LABEL2[0], layout.LABEL2[1], 70, layout.LABEL2[3]))
+        self.gauge = w.rect(g[0] + 3, g[1] + 3, g[2] - 6, g[3] - 6, layout.PANEL2)
+        self.non = w.rect(*layout.LABEL3)
+        self.sum = w.rect(layout.LABEL2[0], layout.LABEL2[1], 70, layout.LABEL2[3])
         self.neutral = w.at(*layout.NEUTRAL)
         self.watcher = DamageWatcher(self.screen.display)
         self.maps = MapWatcher(self.screen.display)
@@ -307,11 +315,11 @@ class Player:
         time.sleep(0.3)
         connection.key("Return")
         w = self.window
-        wait_until("the end panel", lambda: near(w.colour(connection, 20, 40, layout.FINI),
-                                                   layout.END_GREEN))
+        panel = w.at(layout.FINI[0] + 20, layout.FINI[1] + 40)
+        wait_until("the end panel", lambda: near(connection.rgb(*panel), layout.END_GREEN))
         connection.click(*w.centre(layout.BITBTN2, layout.FINI))
         wait_until("the start picture after Continuer",
-                   lambda: not near(w.colour(connection, 20, 40, layout.FINI), layout.END_GREEN))
+                   lambda: not near(connection.rgb(*panel), layout.END_GREEN))
         time.sleep(0.3)
         self.series += 1
         self.begin_series()

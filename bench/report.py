@@ -101,11 +101,12 @@ def latency_rows(t, lat):
     row("pointer enter on a cover -> card shown", program["enter"], floor["enter"])
     row("digit key -> digit drawn in Edit1", program["digit"], floor["key"])
     # An answer opens the covers: its floor is Return opening two pictures and
-    # showing a label. Beside the key echo, for scale, with no target.
+    # showing what the answer shows. Beside the key echo, for scale, with no
+    # target.
     for key, title, short in (
             ("right", "Return, right answer -> covers open, gauge changed", "right answer"),
             ("wrong", "Return, wrong answer -> NON and the sum", "wrong answer")):
-        row(title, program[key], floor["answer"])
+        row(title, program[key], floor[key])
         row(f"Return, {short}, beside the key echo", program[key], floor["key"], ok_wanted=False)
 
 

@@ -1,9 +1,8 @@
 """What the desktop harnesses of the benchmarks share: their X servers, the
-programs started on them, where the program's components lie, and the way
-from the entry screen to a series.
+programs started on them, and the way from the entry screen to a series.
 
-Where the components lie is read from the end-to-end suite's e2e/program.py,
-so that a change of the window's layout is made in one place.
+Where the components lie is the end-to-end suite's (e2e/program.py), so that
+a change of the window's layout is made in one place.
 """
 
 import os
@@ -16,6 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, os.pardir, "tools", "python"), os.path.join(HERE, os.pardir, "e2e")]
 
 import program as layout  # noqa: E402
+from xdisplay import Shot  # noqa: E402
 from xharness import HEIGHT, WIDTH, Connection, Failure, XServer, near  # noqa: E402
 
 CX, CY = WIDTH // 2, HEIGHT // 2
@@ -29,9 +29,8 @@ def run_harness(main):
     """Run a harness's main(): the tools it needs are there first, and a failure
     is told in one line and ends it with status 2."""
     try:
-        for tool in ("Xvfb", "xdotool"):
-            if not shutil.which(tool):
-                raise Failure(f"{tool} is missing (tools/dev installs it)")
+        if not shutil.which("Xvfb"):
+            raise Failure("Xvfb is missing (tools/dev installs it)")
         main()
     except Failure as e:
         say(f"{os.path.basename(sys.argv[0])}: {e}")
@@ -54,12 +53,6 @@ class Screen(XServer):
         return subprocess.Popen(argv, env=self.env(home), stdin=subprocess.DEVNULL,
                                 stdout=stdout, stderr=subprocess.DEVNULL)
 
-    def xdotool(self, *args):
-        done = subprocess.run(["xdotool", *args], env=self.env(os.environ.get("HOME", "/tmp")),
-                              capture_output=True, timeout=30)
-        if done.returncode != 0:
-            raise Failure(f"xdotool {' '.join(args)}: {done.stderr.decode().strip()}")
-
 
 def wait_until(what, predicate, timeout=10.0, interval=0.05):
     deadline = time.monotonic() + timeout
@@ -72,58 +65,17 @@ def wait_until(what, predicate, timeout=10.0, interval=0.05):
         time.sleep(interval)
 
 
-class Window:
-    """Where the program's components lie on the screen: positions in the
-    client area of the play area, or in a panel of it, as e2e/program.py
-    gives them."""
-
-    def __init__(self, origin):
-        self.origin = origin
-
-    def at(self, x, y, parent=(0, 0)):
-        return self.origin[0] + parent[0] + x, self.origin[1] + parent[1] + y
-
-    def rect(self, component, parent=(0, 0)):
-        left, top, width, height = component
-        return (*self.at(left, top, parent), width, height)
-
-    def centre(self, component, parent=(0, 0)):
-        left, top, width, height = component
-        return self.at(left + width // 2, top + height // 2, parent)
-
-    def card_point(self, card, dx, dy):
-        return self.at(layout.CARD_LEFTS[card] + dx, layout.CARD_TOP + dy)
-
-    def colour(self, connection, x, y, parent=(0, 0)):
-        return connection.rgb(*self.at(x, y, parent))
-
-
 def locate(connection):
-    """The program's window on the entry screen: the entry panel's lavender
-    starts one pixel inside its bevel, along rows and columns that cross it."""
-    x0, y0 = CX - 440, CY - 370
-    w, h = 880, 740
-    raw = connection.grab(x0, y0, w, h)
-    lavender = bytes((layout.LAVENDER[2], layout.LAVENDER[1], layout.LAVENDER[0]))
-
-    def first(points):
-        return next((i for i, p in enumerate(points) if p == lavender), None)
-
-    def row(y):
-        return [raw[(y * w + x) * 4:(y * w + x) * 4 + 3] for x in range(w)]
-
-    starts = [first(row(y)) for y in range(h // 2 - 100, h // 2 + 100, 20)]
-    starts = [x for x in starts if x is not None]
-    if not starts:
-        raise Failure("the entry panel is not on the screen")
-    left = min(starts)
-    tops = [first([raw[(y * w + left + dx) * 4:(y * w + left + dx) * 4 + 3] for y in range(h)])
-            for dx in (150, 200, 250)]
-    tops = [y for y in tops if y is not None]
-    if not tops:
-        raise Failure("the top of the entry panel is not on the screen")
-    entree = (x0 + left - 1, y0 + min(tops) - 1)
-    return Window((entree[0] - layout.ENTREE[0], entree[1] - layout.ENTREE[1]))
+    """Where the program's components lie, once its window shows the play area."""
+    window = layout.main_window(connection.windows("calcul-mental"))
+    if window is None:
+        raise Failure("the program's window is not on the screen")
+    shot = Shot(WIDTH, HEIGHT, connection.screenshot(), time.monotonic())
+    corner = layout.play_area_corner(shot, window[1:])
+    if corner is None:
+        raise Failure("the play area is not drawn in the program's window")
+    return layout.Placement((corner[0] + layout.CLIENT_OFFSET[0],
+                             corner[1] + layout.CLIENT_OFFSET[1]))
 
 
 def open_play_screen(screen, name):
@@ -131,17 +83,18 @@ def open_play_screen(screen, name):
     window once the play screen shows the start picture."""
     window = locate(screen.connection)
     entree = layout.ENTREE
+    connection = screen.connection
     edit2 = window.centre(layout.EDIT2, entree)
-    screen.xdotool("mousemove", "--sync", str(edit2[0]), str(edit2[1]))
-    screen.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-    screen.xdotool("type", "--delay", "40", name)
-    button5 = window.centre(layout.BUTTON5, entree)
-    screen.xdotool("mousemove", "--sync", str(button5[0]), str(button5[1]), "click", "1")
+    connection.click(*edit2)
+    time.sleep(0.08)
+    connection.click(*edit2)
+    connection.type(name, delay=0.04)
+    connection.click(*window.centre(layout.BUTTON5, entree))
     time.sleep(0.5)
-    jouer = window.centre(layout.BITBTN1, entree)
-    screen.xdotool("mousemove", "--sync", str(jouer[0]), str(jouer[1]), "click", "1")
+    connection.click(*window.centre(layout.BITBTN1, entree))
+    inside = window.at(entree[0] + 20, entree[1] + 20)
     wait_until("the play screen after Jouer",
-               lambda: not near(window.colour(screen.connection, 20, 20, entree), layout.LAVENDER))
+               lambda: not near(connection.rgb(*inside), layout.LAVENDER))
     time.sleep(0.5)
     return window
 

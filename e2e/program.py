@@ -91,7 +91,57 @@ def dark_text(r, g, b):
     return max(r, g, b) < 90
 
 
-class Program:
+def main_window(windows):
+    """The largest of the program's windows, found as Connection.windows() gives
+    them: (id, x, y, width, height), or None."""
+    if not windows:
+        return None
+    wid, (x, y, w, h, _) = max(windows.items(), key=lambda item: item[1][2] * item[1][3])
+    return wid, x, y, w, h
+
+
+def play_area_corner(shot, window):
+    """Top left corner of the group box in the window at (x, y, width, height):
+    the first of its frame's greens after violet; None while it is not drawn."""
+    wx, wy, ww, wh = window
+    for y in range(max(wy, 0), min(wy + wh, shot.height)):
+        previous = None
+        for x in range(max(wx, 0), min(wx + ww // 2, shot.width)):
+            colour = shot.rgb(x, y)
+            if previous is not None and near(previous, VIOLET) and frame_green(*colour):
+                # The frame must go on down and to the right, not be a speck.
+                if (frame_green(*shot.rgb(x, y + 100))
+                        and near(shot.rgb(x + GROUPBOX_SIZE[0], y + 10), VIOLET)
+                        and not near(shot.rgb(x + GROUPBOX_SIZE[0] - 2, y + 10), VIOLET)):
+                    return (x, y)
+            previous = colour
+    return None
+
+
+class Placement:
+    """Where the window's components lie on the screen, from origin: the top
+    left corner of the play area's client area on the screen."""
+
+    def __init__(self, origin=None):
+        self.origin = origin
+
+    def at(self, x, y):
+        """Screen point of a point of the play area's client area."""
+        return self.origin[0] + x, self.origin[1] + y
+
+    def rect(self, left, top, width, height, parent=(0, 0)):
+        x, y = self.at(parent[0] + left, parent[1] + top)
+        return x, y, width, height
+
+    def centre(self, component, parent=(0, 0)):
+        left, top, width, height = component
+        return self.at(parent[0] + left + width // 2, parent[1] + top + height // 2)
+
+    def card_point(self, card, dx, dy):
+        return self.at(CARD_LEFTS[card] + dx, CARD_TOP + dy)
+
+
+class Program(Placement):
     """One run of the program with a throwaway HOME."""
 
     def __init__(self, executable, scenario_dir, desk: Desk):
@@ -106,7 +156,7 @@ class Program:
         self.log_path = os.path.join(self.root, "program.log")
         self.proc = None
         self.window = None
-        self.origin = None
+        super().__init__()
 
     def start(self):
         env = {
@@ -188,11 +238,7 @@ class Program:
 
     def main_window(self):
         """The largest visible window of the program: (id, x, y, width, height)."""
-        found = self.desk.windows("calcul-mental")
-        if not found:
-            return None
-        wid, (x, y, w, h, _) = max(found.items(), key=lambda item: item[1][2] * item[1][3])
-        return wid, x, y, w, h
+        return main_window(self.desk.windows("calcul-mental"))
 
     def find_window(self, timeout=20.0):
         deadline = time.monotonic() + timeout
@@ -211,35 +257,7 @@ class Program:
         self.origin = (left + CLIENT_OFFSET[0], top + CLIENT_OFFSET[1])
 
     def locate_play_area(self, shot):
-        """Top left corner of the group box: the first of its frame's greens after violet."""
-        _, wx, wy, ww, wh = self.window
-        for y in range(max(wy, 0), min(wy + wh, shot.height)):
-            previous = None
-            for x in range(max(wx, 0), min(wx + ww // 2, shot.width)):
-                colour = shot.rgb(x, y)
-                if previous is not None and near(previous, VIOLET) and frame_green(*colour):
-                    # The frame must go on down and to the right, not be a speck.
-                    if (frame_green(*shot.rgb(x, y + 100))
-                            and near(shot.rgb(x + GROUPBOX_SIZE[0], y + 10), VIOLET)
-                            and not near(shot.rgb(x + GROUPBOX_SIZE[0] - 2, y + 10), VIOLET)):
-                        return (x, y)
-                previous = colour
-        return None
-
-    def at(self, x, y):
-        """Screen point of a point of the play area's client area."""
-        return self.origin[0] + x, self.origin[1] + y
-
-    def rect(self, left, top, width, height, parent=(0, 0)):
-        x, y = self.at(parent[0] + left, parent[1] + top)
-        return x, y, width, height
-
-    def centre(self, component, parent=(0, 0)):
-        left, top, width, height = component
-        return self.at(parent[0] + left + width // 2, parent[1] + top + height // 2)
-
-    def card_point(self, card, dx, dy):
-        return self.at(CARD_LEFTS[card] + dx, CARD_TOP + dy)
+        return play_area_corner(shot, self.window[1:])
 
     def entry_screen_shown(self, shot):
         probes = [(20, 250), (360, 300), (200, 370), (60, 560)]
@@ -350,7 +368,7 @@ class Program:
 
     def title(self):
         """The main window's title, as the desktop shows it."""
-        return self.desk.xdotool("getwindowname", str(self.window[0])).rstrip("\n")
+        return self.desk.x().window_name(self.window[0])
 
     def frame_widths(self, shot):
         """The group box's frame seen on each side: (left, top, right, bottom) pixels.

@@ -27,7 +27,7 @@ from program import Program  # noqa: E402
 from scenarios import SCENARIOS  # noqa: E402
 from xdisplay import Desk, Failure, Interrupted, XServer, stop_everything, stopping  # noqa: E402
 
-TOOLS = ["Xvfb", "xdotool", "xwininfo", "setxkbmap", "xkbcomp"]
+TOOLS = ["Xvfb", "setxkbmap", "xkbcomp"]
 
 print_lock = threading.Lock()
 

@@ -1,13 +1,12 @@
 """A private X server and the pupil's hands on it: pointer, keyboard, screenshots.
 
-Input goes through xdotool, so the program under test receives real events
+Everything goes through the harnesses' X toolkit (tools/python/xharness.py):
+input is sent with XTest, so the program under test receives real events
 from the X server, exactly as from a mouse and a keyboard; windows are found
-with xdotool and xwininfo; screenshots are read from the server through the
-harnesses' X toolkit (tools/python/xharness.py).
+and screenshots read through the core protocol.
 """
 
 import os
-import re
 import subprocess
 import threading
 import time
@@ -81,7 +80,6 @@ class Desk:
 
     def __init__(self, display):
         self.display = display
-        # xdotool reads the text to type as multi-byte characters of the locale.
         self.env = {"DISPLAY": display, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                     "LC_ALL": "C.UTF-8"}
         self.connection = None
@@ -89,6 +87,8 @@ class Desk:
 
     def x(self):
         """This desk's own connection to the X server."""
+        if stopping.is_set():
+            raise Interrupted("the run was interrupted")
         if self.connection is None:
             self.connection = xharness.Connection(self.display)
         return self.connection
@@ -99,6 +99,7 @@ class Desk:
             self.connection = None
 
     def run(self, *argv, timeout=20.0):
+        """Run an X tool on this display (setxkbmap, xkbcomp)."""
         if stopping.is_set():
             raise Interrupted("the run was interrupted")
         try:
@@ -109,50 +110,79 @@ class Desk:
         return done
 
     def xdotool(self, *args):
-        done = self.run("xdotool", *args)
-        if done.returncode != 0:
-            raise Failure(f"xdotool {' '.join(args)} failed: {done.stderr.decode().strip()}")
-        return done.stdout.decode()
+        """The xdotool commands the scenarios are written with, sent through XTest:
+        mousemove X Y, click [--repeat N] [--delay MS] BUTTON, key/keydown/keyup
+        with key names, combinations or keycodes, type TEXT, getwindowname ID
+        (whose name it returns)."""
+        x = self.x()
+        words = list(args)
+        answer = ""
+
+        def code(word):
+            return int(word) if word.isdigit() else x.keycode(x.MODIFIERS.get(word, word))
+
+        while words:
+            command = words.pop(0)
+            if command == "mousemove":
+                x.move(int(words.pop(0)), int(words.pop(0)))
+            elif command == "click":
+                repeat, delay = 1, 0.0
+                while words[0].startswith("--"):
+                    option, value = words.pop(0), words.pop(0)
+                    if option == "--repeat":
+                        repeat = int(value)
+                    else:
+                        delay = int(value) / 1000
+                button = int(words.pop(0))
+                pointer = x.root.query_pointer()
+                for i in range(repeat):
+                    x.click(pointer.root_x, pointer.root_y, button)
+                    if i + 1 < repeat:
+                        pause(delay)
+            elif command == "key":
+                word = words.pop(0)
+                if word.isdigit():
+                    x.press([int(word)])
+                else:
+                    x.key(word)
+            elif command in ("keydown", "keyup"):
+                x.key_event(code(words.pop(0)), command == "keydown")
+            elif command == "type":
+                x.type(words.pop(0), delay=0.06)
+            elif command == "getwindowname":
+                answer = x.window_name(int(words.pop(0))) + "\n"
+            else:
+                raise Failure(f"the desk does not know the command {command!r}")
+        return answer
 
     def shot(self):
-        if stopping.is_set():
-            raise Interrupted("the run was interrupted")
         asked = time.monotonic()
         pixels = self.x().screenshot(SCREEN_WIDTH, SCREEN_HEIGHT)
         self.last_shot = Shot(SCREEN_WIDTH, SCREEN_HEIGHT, pixels, asked)
         return self.last_shot
 
-    # Each action is one xdotool command: its events reach the server in order.
+    # Each action's events reach the server in order before it returns.
 
     def move(self, x, y):
-        self.xdotool("mousemove", str(x), str(y))
+        self.x().move(x, y)
 
-    def click(self, x, y):
-        self.xdotool("mousemove", str(x), str(y), "click", "1")
+    def click(self, x, y, button=1):
+        self.x().click(x, y, button)
 
     def double_click(self, x, y):
-        self.xdotool("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
+        self.x().click(x, y)
+        pause(0.08)
+        self.x().click(x, y)
 
     def type(self, text):
-        self.xdotool("type", "--delay", "60", text)
+        self.x().type(text, delay=0.06)
 
     def key(self, name):
-        self.xdotool("key", name)
+        self.x().key(name)
 
     def windows(self, wm_class):
         """Visible windows of that class: id -> (x, y, width, height, override_redirect)."""
-        done = self.run("xdotool", "search", "--onlyvisible", "--class", wm_class)
-        found = {}
-        for word in done.stdout.decode().split():
-            info = self.run("xwininfo", "-id", word).stdout.decode()
-            values = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height"
-                                     r"|Override Redirect State):\s*(\S+)", info, re.M))
-            if len(values) == 5:
-                found[int(word)] = (int(values["Absolute upper-left X"]),
-                                    int(values["Absolute upper-left Y"]),
-                                    int(values["Width"]), int(values["Height"]),
-                                    values["Override Redirect State"] == "yes")
-        return found
+        return self.x().windows(wm_class)
 
     def wait_for(self, what, predicate, timeout=10.0, interval=0.05):
         """Take screenshots until predicate(shot) holds; returns (shot, its result)."""

@@ -68,7 +68,6 @@ dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/calcul-mental usr/bin/calcul-mental-bilan \
     usr/share/applications/calcul-mental.desktop \
     usr/share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/calcul-mental.png \
-    usr/share/calcul-mental/fonts.conf \
     usr/share/man/fr/man1/calcul-mental.1.gz usr/share/man/fr/man1/calcul-mental-bilan.1.gz \
     usr/share/doc/calcul-mental/copyright usr/share/doc/calcul-mental/changelog.gz; do
     [ -e "$work/root/$f" ] || fail "the package lacks /$f"
@@ -130,24 +129,22 @@ mkdir -p "$home" "$work/runtime"
 chmod 700 "$work/runtime"
 HOME=$home XDG_RUNTIME_DIR=$work/runtime /usr/bin/calcul-mental >"$work/program.log" 2>&1 &
 program_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class calcul-mental | head -n 1) ||
-    fail "no window of class calcul-mental showed: $(cat "$work/program.log")"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $window: ${WIDTH}x${HEIGHT} at $X,$Y"
-
 # The entry screen is the lavender panel (221, 221, 255) around the pupil
-# chooser and the buttons; once painted it fills most of the window.
+# chooser and the buttons; once painted it fills most of the window, and
+# nothing else on the screen is lavender.
 lavender=0
-for _ in $(seq 20); do
+for _ in $(seq 60); do
     import -display "$DISPLAY" -window root "$work/screen.png"
-    lavender=$(convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+    lavender=$(convert "$work/screen.png" \
         -fill black +opaque 'rgb(221,221,255)' -fill white -opaque 'rgb(221,221,255)' \
         -format '%[fx:round(mean*w*h)]' info:)
     [ "$lavender" -ge 50000 ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.5
 done
 echo "lavender pixels: $lavender"
-[ "$lavender" -ge 50000 ] || fail "the entry screen did not show (only $lavender lavender pixels)"
+[ "$lavender" -ge 50000 ] ||
+    fail "the entry screen did not show (only $lavender lavender pixels): $(cat "$work/program.log")"
 [ -d "$home/Apps_Tivrel/Eleves/ZEKO1" ] || fail "the program made no data directory"
 HOME=$home /usr/bin/calcul-mental-bilan >"$work/bilan.txt" || fail "calcul-mental-bilan failed"
 head -n 1 "$work/bilan.txt"

@@ -1,5 +1,5 @@
 // The faces the window gets for the fonts its layout names, with the font
-// substitutes loaded as the program loads them, and every caption of the
+// stand-ins loaded as the program loads them, and every caption of the
 // layout measured in those faces against the room its control gives it.
 #include "fakes.h"
 #include "fonts.h"
@@ -175,7 +175,8 @@ void TestFonts::captionsFitTheirControls()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    loadFontSubstitutes(fontSubstitutesFile(QCoreApplication::applicationDirPath()));
+    if (!loadFontSubstitutes())
+        qFatal("the font stand-ins were not loaded");
     TestFonts test;
     return QTest::qExec(&test, argc, argv);
 }

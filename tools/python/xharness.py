@@ -214,6 +214,8 @@ class Connection:
     # server as from a mouse and a keyboard. Each call returns once the
     # server has them, unless sync is false.
 
+    MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
+
     def _finish(self, sync):
         if sync:
             self.display.sync()
@@ -230,18 +232,88 @@ class Connection:
         xtest.fake_input(self.display, X.ButtonRelease, button)
         self._finish(sync)
 
+    def _follow_keymap(self):
+        """Take in the keyboard mappings changed since the last call (setxkbmap,
+        give_french_letters from another connection)."""
+        while self.display.pending_events() > 0:
+            event = self.display.next_event()
+            if event.type == X.MappingNotify:
+                self.display.refresh_keyboard_mapping(event)
+
     def keycode(self, name):
         """The key that types the keysym of that name ("Return", "7", "KP_Enter")."""
+        self._follow_keymap()
         code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
         if not code:
             raise Failure(f"no key gives {name}")
         return code
 
-    def key(self, name, sync=True):
-        code = self.keycode(name)
-        xtest.fake_input(self.display, X.KeyPress, code)
-        xtest.fake_input(self.display, X.KeyRelease, code)
+    def key_event(self, code, down, sync=True):
+        """Press (down) or release one key, by keycode."""
+        xtest.fake_input(self.display, X.KeyPress if down else X.KeyRelease, code)
         self._finish(sync)
+
+    def press(self, codes, sync=True):
+        """Press the keys of these keycodes in order, then release them in reverse."""
+        for code in codes:
+            xtest.fake_input(self.display, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.display, X.KeyRelease, code)
+        self._finish(sync)
+
+    def key(self, name, sync=True):
+        """One key by its keysym's name, or a combination written "ctrl+a", "shift+Insert"."""
+        *modifiers, last = name.split("+") if len(name) > 1 else [name]
+        self.press([self.keycode(self.MODIFIERS.get(m.lower(), m)) for m in modifiers]
+                   + [self.keycode(last)], sync)
+
+    def type(self, text, delay=0.0):
+        """Type text character by character, with Shift where the character needs it.
+        Only characters on a key's first two levels can be typed: give_french_letters
+        puts the accented letters of French there."""
+        for i, character in enumerate(text):
+            self._follow_keymap()
+            # Latin-1 keysyms are the code points; the others are offset.
+            point = ord(character)
+            keysym = point if point < 0x100 else 0x01000000 + point
+            codes = [(code, index) for code, index in self.display.keysym_to_keycodes(keysym)
+                     if index < 2]
+            if not codes:
+                raise Failure(f"no key types {character!r}")
+            code, shifted = codes[0]
+            self.press(([self.keycode("Shift_L")] if shifted else []) + [code])
+            if delay and i + 1 < len(text):
+                time.sleep(delay)
+
+    # The windows.
+
+    def windows(self, wm_class):
+        """The viewable top-level windows of that class:
+        id -> (x, y, width, height, override_redirect)."""
+        found = {}
+        for window in self.root.query_tree().children:
+            try:
+                attributes = window.get_attributes()
+                names = window.get_wm_class() or ()
+                if attributes.map_state != X.IsViewable or wm_class not in names:
+                    continue
+                geometry = window.get_geometry()
+                origin = self.root.translate_coords(window, 0, 0)
+            except error.BadWindow:
+                continue  # gone in the meantime
+            found[window.id] = (origin.x, origin.y, geometry.width, geometry.height,
+                                bool(attributes.override_redirect))
+        return found
+
+    def window_name(self, window):
+        """The title a desktop shows for the window (_NET_WM_NAME, else WM_NAME)."""
+        target = self.display.create_resource_object("window", window)
+        for name in ("_NET_WM_NAME", "WM_NAME"):
+            value = target.get_full_property(self.display.intern_atom(name), X.AnyPropertyType)
+            if value is not None:
+                data = value.value
+                return data.decode("utf-8", "replace") if isinstance(data, bytes) else str(data)
+        return ""
 
     def take_focus(self):
         """Take the keyboard focus from every window: no window is active, no caret
@@ -258,15 +330,14 @@ class Connection:
     def give_french_letters(self):
         """Put the accented letters of French on keys of their own, as on a French keyboard.
 
-        Without this, xdotool types such a letter by rebinding a spare key for
-        a moment, and a program may read the key before it sees the binding.
+        type() then finds each of them on a key of its own, with no binding
+        changed in the middle of the typing.
         """
         info = self.display.display.info
         first, count = info.min_keycode, info.max_keycode - info.min_keycode + 1
         table = self.display.get_keyboard_mapping(first, count)
         free = [first + k for k, keysyms in enumerate(table) if not any(keysyms)]
-        # xdotool still needs one spare key for anything else.
-        if len(free) < len(FRENCH_LETTERS) + 1:
+        if len(free) < len(FRENCH_LETTERS):
             raise Failure(f"the X server has only {len(free)} spare keys")
         per_key = len(table[0])
         for keycode, letter in zip(free, FRENCH_LETTERS):
@@ -291,8 +362,8 @@ class Connection:
     def ask_to_close(self, window):
         """Ask a window to close as a window manager would: WM_DELETE_WINDOW.
 
-        xdotool's windowclose destroys the window instead, which would skip
-        the program's own closing steps.
+        Destroying the window instead would skip the program's own closing
+        steps.
         """
         target = self.display.create_resource_object("window", window)
         protocols = self.display.intern_atom("WM_PROTOCOLS")
