@@ -1,0 +1,197 @@
+#include "progress.h"
+
+#include "cartes.h"
+#include "rules.h"
+#include "wording.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace bilan {
+
+namespace {
+// The highest level that has problems of its own; a win there leaves the
+// pupil on it.
+qint32 topLevel()
+{
+    qint32 level = 1;
+    while (levelRange(level + 1))
+        ++level;
+    return level;
+}
+
+// Monday to Friday after `after`, up to `upTo` included.
+qsizetype schoolDaysBetween(const QDate &after, const QDate &upTo)
+{
+    qsizetype days = 0;
+    for (QDate day = after.addDays(1); day <= upTo; day = day.addDays(1)) {
+        if (day.dayOfWeek() <= 5)
+            ++days;
+    }
+    return days;
+}
+
+bool endsBefore(const Period &period, const QDate &date)
+{
+    return period.to.isValid() && (!date.isValid() || date > period.to);
+}
+
+int needRank(Need need)
+{
+    switch (need) {
+    case Need::Stuck:
+        return 0;
+    case Need::Stopped:
+        return 1;
+    case Need::NoSeries:
+        return 2;
+    case Need::Unreadable:
+        return 3;
+    case Need::None:
+        break;
+    }
+    return 4;
+}
+} // namespace
+
+bool Period::contains(const QDate &date) const
+{
+    if (isOpen())
+        return true;
+    return date.isValid() && (!from.isValid() || date >= from) && (!to.isValid() || date <= to);
+}
+
+std::optional<QDate> parseTeacherDate(const QString &text)
+{
+    static const QRegularExpression french(
+        QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    const QString trimmed = text.trimmed();
+    QDate date;
+    if (const auto m = french.match(trimmed); m.hasMatch())
+        date =
+            QDate(m.capturedView(3).toInt(), m.capturedView(2).toInt(), m.capturedView(1).toInt());
+    else if (const auto m = iso.match(trimmed); m.hasMatch())
+        date =
+            QDate(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+Pupil withinPeriod(const Pupil &pupil, const Period &period)
+{
+    if (period.isOpen())
+        return pupil;
+    Pupil kept = pupil;
+    kept.series.clear();
+    for (const Series &series : pupil.series) {
+        if (period.contains(series.date))
+            kept.series.append(series);
+    }
+    return kept;
+}
+
+bool movedUp(const Series &series)
+{
+    return earnsLevelUp(series.points) && series.level < topLevel();
+}
+
+PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDate &today,
+                            const QDate &classLast)
+{
+    PupilProgress progress;
+    progress.name = pupil.name;
+    progress.place = pupil.place;
+    if (!pupil.readable || !pupil.level) {
+        progress.need = Need::Unreadable;
+        progress.reason = wording::unreadableReason(pupil.readable);
+        return progress;
+    }
+
+    // The history as it stood at the end of the period; the first series
+    // after it tells the level the pupil was playing then.
+    QList<Series> history;
+    std::optional<qint32> levelAfter;
+    for (const Series &series : pupil.series) {
+        if (!endsBefore(period, series.date))
+            history.append(series);
+        else if (!levelAfter && series.date.isValid())
+            levelAfter = series.level;
+    }
+    const qint32 level = qMin(levelAfter.value_or(*pupil.level), topLevel());
+    progress.level = level;
+
+    qsizetype runStart = history.size();
+    while (runStart > 0 && history[runStart - 1].level == level)
+        --runStart;
+    progress.seriesAtLevel = history.size() - runStart;
+    if (runStart > 0)
+        progress.levelSince = history[runStart - 1].date;
+    else if (!history.isEmpty())
+        progress.levelSince = history.first().date;
+    bool wonTop = false;
+    for (qsizetype i = runStart; i < history.size(); ++i) {
+        const qint32 points = history[i].points;
+        progress.bestPointsAtLevel = qMax(progress.bestPointsAtLevel.value_or(0), points);
+        progress.lastPointsAtLevel = points;
+        wonTop = wonTop || (level == topLevel() && earnsLevelUp(points));
+    }
+
+    for (const Series &series : history) {
+        if (period.contains(series.date)) {
+            ++progress.seriesInPeriod;
+            if (series.date.isValid())
+                progress.lastSeries = series.date;
+        }
+    }
+    QDate lastPlayed;
+    for (const Series &series : history) {
+        if (series.date.isValid() && series.date <= today)
+            lastPlayed = qMax(lastPlayed, series.date);
+    }
+
+    if (history.isEmpty()) {
+        if (classLast.isValid()) {
+            progress.need = Need::NoSeries;
+            progress.reason = wording::noSeriesReason();
+        }
+        return progress;
+    }
+    if (lastPlayed.isValid() && classLast.isValid())
+        progress.schoolDaysSinceLast = schoolDaysBetween(lastPlayed, classLast);
+    if (progress.schoolDaysSinceLast >= stoppedSchoolDays) {
+        progress.need = Need::Stopped;
+        progress.reason = wording::stoppedReason(lastPlayed, progress.schoolDaysSinceLast);
+    } else if (progress.seriesAtLevel >= stuckSeries && !wonTop) {
+        progress.need = Need::Stuck;
+        progress.reason = wording::stuckReason(level, progress.levelSince, progress.seriesAtLevel);
+    }
+    return progress;
+}
+
+QList<PupilProgress> classProgress(const ClassReport &report, const Period &period,
+                                   const QDate &today)
+{
+    const QDate end = period.to.isValid() ? qMin(period.to, today) : today;
+    QDate classLast;
+    for (const Pupil &pupil : report.pupils) {
+        for (const Series &series : pupil.series) {
+            if (series.date.isValid() && series.date <= end && period.contains(series.date))
+                classLast = qMax(classLast, series.date);
+        }
+    }
+    QList<PupilProgress> progress;
+    for (qsizetype i = 0; i < report.pupils.size(); ++i) {
+        progress.append(pupilProgress(report.pupils[i], period, today, classLast));
+        progress.last().index = i;
+    }
+    // The report's pupils are already in French order of names.
+    std::stable_sort(progress.begin(), progress.end(),
+                     [](const PupilProgress &a, const PupilProgress &b) {
+                         return needRank(a.need) < needRank(b.need);
+                     });
+    return progress;
+}
+
+} // namespace bilan
