@@ -6,6 +6,7 @@
 #include "names.h"
 #include "pdf.h"
 #include "report.h"
+#include "run.h"
 #include "text.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,8 @@ const char16_t helpText[] =
     u"  --eleve NOM     l'historique complet d'un \u00e9l\u00e8ve (avec --pdf : une page)\n"
     u"  --csv           \u00e9crit au format CSV (UTF-8, s\u00e9parateur virgule)\n"
     u"  --tableur       \u00e9crit pour un tableur fran\u00e7ais (point-virgule, UTF-8 avec BOM)\n"
+    u"  --fenetre       ouvre la fen\u00eatre du bilan : le tableau, les dessins,\n"
+    u"                  l'impression et le soin des fichiers des \u00e9l\u00e8ves\n"
     u"  --dossier DIR   lit les \u00e9l\u00e8ves de ce dossier au lieu du sien ; peut \u00eatre\n"
     u"                  r\u00e9p\u00e9t\u00e9 pour r\u00e9unir une classe de plusieurs comptes\n"
     u"  -h, --help      affiche cette aide\n"
@@ -49,6 +52,7 @@ struct Options
     QString pdfPath;
     std::optional<QString> pupil;
     QStringList dataDirs;
+    bool window = false;
     bool help = false;
     bool version = false;
     QString error; // set when the command line is wrong
@@ -92,6 +96,8 @@ Options parse(const QStringList &arguments)
             options.pupil = takeValue();
         } else if (argument == u"--dossier") {
             options.dataDirs.append(takeValue());
+        } else if (argument == u"--fenetre") {
+            options.window = true;
         } else if (argument == u"-h" || argument == u"--help") {
             options.help = true;
         } else if (argument == u"--version") {
@@ -122,6 +128,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const Options options = parse(arguments);
+
+    if (options.window && options.error.isEmpty() && !options.help && !options.version)
+        return teacher::runWindow(argc, argv, options.dataDirs);
 
     // A PDF needs fonts, which need the graphical side of Qt, but never a
     // screen.

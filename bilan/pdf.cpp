@@ -246,23 +246,8 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, bool places, const QDate &today
         y += rowHeight;
     }
 }
-} // namespace
-
-QRectF cardChart(int indexOnPage)
+bool classPages(Sheet &sheet, const ClassReport &report, const QDate &today)
 {
-    return card(indexOnPage).adjusted(2, 8, -2.5, -1.5);
-}
-
-QRectF pupilChart()
-{
-    return {margin, 42, contentWidth, 100};
-}
-
-bool writeClassPdf(QIODevice *device, const ClassReport &report, const QDate &today)
-{
-    QPdfWriter writer(device);
-    writer.setTitle(QStringLiteral("Bilan de la classe"));
-    Sheet sheet(writer);
     if (!sheet.painter().isActive())
         return false;
     sheet.setFooter(QStringLiteral("Calcul mental \u00b7 bilan du %1").arg(frenchDate(today)));
@@ -294,11 +279,8 @@ bool writeClassPdf(QIODevice *device, const ClassReport &report, const QDate &to
     return true;
 }
 
-bool writePupilPdf(QIODevice *device, const QList<Pupil> &pupils, bool places, const QDate &today)
+bool pupilPages(Sheet &sheet, const QList<Pupil> &pupils, bool places, const QDate &today)
 {
-    QPdfWriter writer(device);
-    writer.setTitle(QStringLiteral("Bilan de %1").arg(escaped(pupils.value(0).name)));
-    Sheet sheet(writer);
     if (!sheet.painter().isActive())
         return false;
     sheet.setFooter(QStringLiteral("Calcul mental \u00b7 bilan du %1").arg(frenchDate(today)));
@@ -309,6 +291,47 @@ bool writePupilPdf(QIODevice *device, const QList<Pupil> &pupils, bool places, c
     }
     sheet.finish();
     return true;
+}
+
+} // namespace
+
+QRectF cardChart(int indexOnPage)
+{
+    return card(indexOnPage).adjusted(2, 8, -2.5, -1.5);
+}
+
+QRectF pupilChart()
+{
+    return {margin, 42, contentWidth, 100};
+}
+
+bool writeClassPdf(QIODevice *device, const ClassReport &report, const QDate &today)
+{
+    QPdfWriter writer(device);
+    writer.setTitle(QStringLiteral("Bilan de la classe"));
+    Sheet sheet(writer);
+    return classPages(sheet, report, today);
+}
+
+bool printClass(QPagedPaintDevice &device, const ClassReport &report, const QDate &today)
+{
+    Sheet sheet(device);
+    return classPages(sheet, report, today);
+}
+
+bool writePupilPdf(QIODevice *device, const QList<Pupil> &pupils, bool places, const QDate &today)
+{
+    QPdfWriter writer(device);
+    writer.setTitle(QStringLiteral("Bilan de %1").arg(escaped(pupils.value(0).name)));
+    Sheet sheet(writer);
+    return pupilPages(sheet, pupils, places, today);
+}
+
+bool printPupils(QPagedPaintDevice &device, const QList<Pupil> &pupils, bool places,
+                 const QDate &today)
+{
+    Sheet sheet(device);
+    return pupilPages(sheet, pupils, places, today);
 }
 
 } // namespace bilan

@@ -6,6 +6,7 @@
 #include <QRectF>
 
 class QIODevice;
+class QPagedPaintDevice;
 
 // The printable report, A4.
 namespace bilan {
@@ -27,5 +28,10 @@ bool writeClassPdf(QIODevice *device, const ClassReport &report, const QDate &to
 // A page for each of these pupils (one name in several places): the large
 // drawing and the last series.
 bool writePupilPdf(QIODevice *device, const QList<Pupil> &pupils, bool places, const QDate &today);
+
+// The same pages on a printer set up for A4 with the full page to draw on.
+bool printClass(QPagedPaintDevice &device, const ClassReport &report, const QDate &today);
+bool printPupils(QPagedPaintDevice &device, const QList<Pupil> &pupils, bool places,
+                 const QDate &today);
 
 } // namespace bilan

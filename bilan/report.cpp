@@ -189,11 +189,13 @@ ClassReport readClass(const QStringList &dataDirs)
         for (const QString &name : players::listDataDirectory(dirs[i]).pupils) {
             report.pupils.append(readPupil(dirs[i], name));
             report.pupils.last().place = places[i];
+            report.pupils.last().dataDir = dirs[i];
         }
         for (const QByteArray &bytes : undecodableNames(dirs[i])) {
             Pupil pupil;
             pupil.name = escapedBytes(bytes);
             pupil.place = places[i];
+            pupil.dataDir = dirs[i];
             pupil.note = noteAbout(pupil.name, QStringLiteral("le nom du fichier n'est pas en "
                                                               "UTF-8 ; le fichier n'est pas lu"));
             report.pupils.append(pupil);

@@ -52,6 +52,7 @@ void TForm1::chargeinfos()
     ui.ListBox1->clear();
     g.joueur = ui.ComboBox1->currentText();
     loadFailed = false;
+    inUse.reset();
     const QString dir = dataDirectory();
     if (!players::pupilFileExists(dir, g.joueur)) {
         ui.Entree->setCaption(QString());
@@ -65,6 +66,7 @@ void TForm1::chargeinfos()
     g.ligne = lines.value(1);
     g.niveau = players::levelOf(lines);
     loadFailed = false;
+    inUse.emplace(dir, g.joueur);
     QStringList items;
     items.reserve(lines.size());
     for (const QByteArray &line : lines)

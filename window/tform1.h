@@ -1,5 +1,6 @@
 #pragma once
 
+#include "care.h"
 #include "gamestate.h"
 #include "pupilfile.h"
 #include "services.h"
@@ -117,6 +118,8 @@ private:
     // Whether the last load found the pupil's file but could not read it in
     // full: that pupil is neither played nor recorded.
     bool loadFailed = false;
+    // Tells the teacher's window that the pupil loaded here is playing.
+    std::optional<players::PupilInUse> inUse;
     // A series whose recording failed, owed to its pupil's file.
     std::optional<players::PendingSeries> unrecorded;
 };

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+namespace teacher {
+
+// Opens the teacher's window on the account's own pupils and these folders,
+// and runs it until it is closed; returns the exit code.
+int runWindow(int &argc, char **argv, const QStringList &extraDirs);
+
+} // namespace teacher
