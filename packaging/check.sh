@@ -67,6 +67,7 @@ step "contents"
 dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/calcul-mental usr/bin/calcul-mental-bilan \
     usr/share/applications/calcul-mental.desktop \
+    usr/share/applications/calcul-mental-bilan.desktop \
     usr/share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/calcul-mental.png \
     usr/share/calcul-mental/fonts.conf \
     usr/share/man/man1/calcul-mental.1.gz usr/share/man/man1/calcul-mental-bilan.1.gz \
@@ -83,7 +84,8 @@ if [ ${#metainfo[@]} -ne 1 ] || [ ! -f "${metainfo[0]}" ]; then
 fi
 
 step "desktop-file-validate, appstreamcli validate"
-desktop-file-validate "$work/root/usr/share/applications/calcul-mental.desktop"
+desktop-file-validate "$work/root/usr/share/applications/calcul-mental.desktop" \
+    "$work/root/usr/share/applications/calcul-mental-bilan.desktop"
 appstreamcli validate --no-net --pedantic "${metainfo[0]}"
 
 step "lintian"
@@ -147,7 +149,8 @@ step "remove"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq calcul-mental >/dev/null
 installed_here=false
 for f in /usr/bin/calcul-mental /usr/bin/calcul-mental-bilan \
-    /usr/share/applications/calcul-mental.desktop /usr/share/doc/calcul-mental; do
+    /usr/share/applications/calcul-mental.desktop \
+    /usr/share/applications/calcul-mental-bilan.desktop /usr/share/doc/calcul-mental; do
     [ ! -e "$f" ] || fail "$f is still there after removal"
 done
 status=$(dpkg-query -W -f='${db:Status-Abbrev}' calcul-mental 2>/dev/null || true)

@@ -22,7 +22,7 @@ class ClassModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Name, Place, Level, Since, SeriesAtLevel, LastSeries, Need, ColumnCount };
+    enum Column { Name, Need, Level, Since, SeriesAtLevel, LastSeries, Place, ColumnCount };
     static constexpr int sortRole = Qt::UserRole;
 
     using QAbstractTableModel::QAbstractTableModel;

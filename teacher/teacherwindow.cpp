@@ -50,7 +50,7 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
     // Unsorted by the teacher, the table keeps the report's order.
     m_table->horizontalHeader()->setSortIndicator(ClassModel::Need, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
