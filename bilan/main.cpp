@@ -1,19 +1,22 @@
 // calcul-mental-bilan: the class report for the teacher, read from the
 // pupils' files of Calcul mental. It only reads them; the one file it may
 // write is the PDF asked for.
+#include "french.h"
 #include "gamestate.h"
 #include "home.h"
 #include "names.h"
+#include "output.h"
 #include "pdf.h"
 #include "report.h"
 #include "run.h"
+#include "search.h"
 #include "text.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 #include <memory>
 
@@ -28,8 +31,10 @@ const char16_t helpText[] =
     u"\n"
     u"Options :\n"
     u"  --pdf FICHIER   \u00e9crit le bilan \u00e0 imprimer (A4) : le tableau de la classe,\n"
-    u"                  puis les progr\u00e8s de chaque \u00e9l\u00e8ve en dessin\n"
-    u"  --eleve NOM     l'historique complet d'un \u00e9l\u00e8ve (avec --pdf : une page)\n"
+    u"                  puis les progr\u00e8s de chaque \u00e9l\u00e8ve en dessin ;\n"
+    u"                  avec \u00ab - \u00bb, sur la sortie standard\n"
+    u"  --eleve NOM     l'historique complet d'un \u00e9l\u00e8ve (avec --pdf : une page) ;\n"
+    u"                  accents et majuscules n'y comptent pas\n"
     u"  --csv           \u00e9crit au format CSV (UTF-8, s\u00e9parateur virgule)\n"
     u"  --tableur       \u00e9crit pour un tableur fran\u00e7ais (point-virgule, UTF-8 avec BOM)\n"
     u"  --fenetre       ouvre la fen\u00eatre du bilan : le tableau, les dessins,\n"
@@ -57,6 +62,16 @@ struct Options
     bool version = false;
     QString error; // set when the command line is wrong
 };
+
+// The word as a teacher types it in a shell: quoted unless it is made of
+// letters, digits and dashes only.
+QString shellWord(QString word)
+{
+    const bool plain = std::all_of(word.begin(), word.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u'.';
+    });
+    return plain ? word : u'\'' + word.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
 
 Options parse(const QStringList &arguments)
 {
@@ -102,6 +117,10 @@ Options parse(const QStringList &arguments)
             options.help = true;
         } else if (argument == u"--version") {
             options.version = true;
+        } else if (!argument.startsWith(u'-')) {
+            options.error = QStringLiteral("\u00ab %1 \u00bb n'est pas une option ; pour "
+                                           "l'historique d'un \u00e9l\u00e8ve : %2 --eleve %3")
+                                .arg(argument, command, shellWord(argument));
         } else {
             options.error = QStringLiteral("option inconnue \u00ab %1 \u00bb").arg(argument);
         }
@@ -109,16 +128,12 @@ Options parse(const QStringList &arguments)
     return options;
 }
 
-// A PDF asked for inside a data directory could take the place of a pupil's
-// file.
-bool insideDataDirectory(const QString &path, const QStringList &dataDirs)
+// Qt's own warnings (XDG_RUNTIME_DIR not set, under sudo or cron) mean
+// nothing to a teacher; the command says in French what went wrong.
+void keepQtWarningsQuiet(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
-    for (const QString &dir : dataDirs) {
-        if (!folder.isEmpty() && QFileInfo(dir).canonicalFilePath() == folder)
-            return true;
-    }
-    return false;
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        QTextStream(stderr) << message << u'\n';
 }
 } // namespace
 
@@ -128,6 +143,7 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const Options options = parse(arguments);
+    qInstallMessageHandler(keepQtWarningsQuiet);
 
     if (options.window && options.error.isEmpty() && !options.help && !options.version)
         return teacher::runWindow(argc, argv, options.dataDirs);
@@ -142,73 +158,88 @@ int main(int argc, char *argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    QTextStream out(stdout);
     QTextStream err(stderr);
+    auto say = [&](const QString &message) {
+        err << bilan::french(command + QStringLiteral(" : ") + message) << u'\n';
+    };
+    auto written = [&](const bilan::OutputTarget &target, const QByteArray &bytes) {
+        const auto failure = bilan::writeOutput(target, bytes);
+        if (failure)
+            say(*failure);
+        return failure ? 1 : 0;
+    };
 
     if (!options.error.isEmpty()) {
-        err << command << QStringLiteral(" : ") << bilan::escaped(options.error) << u'\n'
-            << QStringLiteral("Essayez \u00ab %1 --help \u00bb.\n").arg(command);
+        say(bilan::escaped(options.error));
+        err << bilan::french(QStringLiteral("Essayez \u00ab %1 --help \u00bb.\n").arg(command));
         return 2;
     }
-    if (options.help) {
-        out << QString::fromUtf16(helpText);
-        return 0;
-    }
-    if (options.version) {
-        out << command << QStringLiteral(" " CALCUL_MENTAL_VERSION "\n");
-        return 0;
-    }
+    if (options.help)
+        return written(bilan::standardOutput(),
+                       bilan::french(QString::fromUtf16(helpText)).toUtf8());
+    if (options.version)
+        return written(bilan::standardOutput(),
+                       QStringLiteral("%1 " CALCUL_MENTAL_VERSION "\n").arg(command).toUtf8());
 
     QStringList dataDirs = options.dataDirs;
+    const QString own = players::dataDirectory(players::homeDirectory(), GameState().dossier);
     if (dataDirs.isEmpty()) {
-        const QString own = players::dataDirectory(players::homeDirectory(), GameState().dossier);
         if (!QFileInfo(own).isDir()) {
-            err << command
-                << QStringLiteral(" : le dossier des \u00e9l\u00e8ves \u00ab %1 \u00bb n'existe "
-                                  "pas ; aucun \u00e9l\u00e8ve n'est encore inscrit pour cet "
-                                  "utilisateur.\n")
-                       .arg(QDir::cleanPath(own));
+            say(QStringLiteral("le dossier des \u00e9l\u00e8ves \u00ab %1 \u00bb n'existe "
+                               "pas ; aucun \u00e9l\u00e8ve n'est encore inscrit pour cet "
+                               "utilisateur.")
+                    .arg(QDir::cleanPath(own)));
             return 1;
         }
         dataDirs.append(QDir::cleanPath(own) + u'/');
     }
-    if (options.output == Options::Output::Pdf && insideDataDirectory(options.pdfPath, dataDirs)) {
-        err << command
-            << QStringLiteral(" : le PDF ne peut pas \u00eatre \u00e9crit dans le dossier des "
-                              "\u00e9l\u00e8ves.\n");
-        return 1;
+    bilan::OutputTarget target = bilan::standardOutput();
+    if (options.output == Options::Output::Pdf) {
+        // The teacher's own pupils are protected too when other folders are read.
+        target = bilan::outputTarget(options.pdfPath, dataDirs + QStringList{own});
+        if (target.refusal) {
+            say(*target.refusal);
+            return 1;
+        }
     }
 
     const QDate today = QDate::currentDate();
     const bilan::ClassReport report = bilan::readClass(dataDirs);
     for (const QString &note : report.notes)
-        err << command << QStringLiteral(" : ") << note << u'\n';
+        say(note);
     if (report.notes.size() == dataDirs.size())
         return 1;
 
     QList<bilan::Pupil> pupils = report.pupils;
     if (options.pupil) {
-        pupils = bilan::pupilsNamed(report, *options.pupil);
+        const bilan::Search search = bilan::findPupils(report, *options.pupil);
+        pupils = search.pupils;
+        if (!search.names.isEmpty()) {
+            QStringList names;
+            for (const QString &name : search.names)
+                names.append(QStringLiteral("\u00ab %1 \u00bb").arg(bilan::escaped(name)));
+            say(QStringLiteral(
+                    "plusieurs \u00e9l\u00e8ves r\u00e9pondent \u00e0 \u00ab %1 \u00bb : "
+                    "%2 ; \u00e9crivez le nom tel qu'il a \u00e9t\u00e9 inscrit.")
+                    .arg(bilan::escaped(*options.pupil), names.join(QStringLiteral(", "))));
+            return 1;
+        }
         if (pupils.isEmpty()) {
-            err << command
-                << QStringLiteral(" : aucun \u00e9l\u00e8ve ne s'appelle \u00ab %1 \u00bb.\n")
-                       .arg(bilan::escaped(*options.pupil));
+            say(QStringLiteral("aucun \u00e9l\u00e8ve ne s'appelle \u00ab %1 \u00bb.")
+                    .arg(bilan::escaped(*options.pupil)));
             return 1;
         }
     }
 
     const bool places = report.severalPlaces;
+    QByteArray bytes;
     switch (options.output) {
     case Options::Output::Pdf: {
-        QSaveFile file(options.pdfPath);
-        const bool written = file.open(QIODevice::WriteOnly) &&
-                             (options.pupil ? bilan::writePupilPdf(&file, pupils, places, today)
-                                            : bilan::writeClassPdf(&file, report, today)) &&
-                             file.commit();
-        if (!written) {
-            err << command
-                << QStringLiteral(" : impossible d'\u00e9crire \u00ab %1 \u00bb : %2\n")
-                       .arg(options.pdfPath, file.errorString());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!(options.pupil ? bilan::writePupilPdf(&buffer, pupils, places, today)
+                            : bilan::writeClassPdf(&buffer, report, today))) {
+            say(QStringLiteral("le PDF n'a pas pu \u00eatre dessin\u00e9."));
             return 1;
         }
         break;
@@ -218,29 +249,29 @@ int main(int argc, char *argv[])
         const auto form = options.output == Options::Output::Csv ? bilan::CsvForm::Rfc4180
                                                                  : bilan::CsvForm::Spreadsheet;
         if (!options.pupil) {
-            out << bilan::classCsv(report, today, form);
+            bytes = bilan::classCsv(report, today, form).toUtf8();
             break;
         }
         QList<QStringList> rows{bilan::historyHeadings(places)};
         for (const bilan::Pupil &pupil : pupils)
             rows += bilan::historyRows(pupil, places, bilan::DateForm::Iso);
-        out << bilan::csv(rows, form);
+        bytes = bilan::csv(rows, form).toUtf8();
         break;
     }
-    case Options::Output::Table:
-        if (!options.pupil) {
-            out << bilan::classTable(report, today);
-            break;
-        }
-        for (qsizetype i = 0; i < pupils.size(); ++i)
-            out << (i > 0 ? QStringLiteral("\n") : QString())
-                << bilan::historyText(pupils[i], places);
+    case Options::Output::Table: {
+        QString text = options.pupil ? QString() : bilan::classTable(report, today);
+        for (qsizetype i = 0; options.pupil && i < pupils.size(); ++i)
+            text +=
+                (i > 0 ? QStringLiteral("\n") : QString()) + bilan::historyText(pupils[i], places);
+        bytes = text.toUtf8();
         break;
     }
-    out.flush();
+    }
+    if (written(target, bytes) != 0)
+        return 1;
     for (const bilan::Pupil &pupil : pupils) {
         if (!pupil.note.isEmpty())
-            err << command << QStringLiteral(" : ") << pupil.note << u'\n';
+            say(pupil.note);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "pdf.h"
 
 #include "chart.h"
+#include "french.h"
 #include "names.h"
 #include "sheet.h"
 #include "text.h"
@@ -72,7 +73,7 @@ void headerRow(Sheet &sheet, double y, const QStringList &headings, const Column
         sheet.painter().drawText(sheet.toDevice(box),
                                  (c < columns.textColumns ? Qt::AlignLeft : Qt::AlignHCenter) |
                                      Qt::AlignVCenter | Qt::TextWordWrap,
-                                 headings[c]);
+                                 french(headings[c]));
         x += columns.widths[c];
     }
 }
@@ -231,13 +232,6 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, bool places, const QDate &today
                           : QStringLiteral("Les %1 derni\u00e8res s\u00e9ries sur %2")
                                 .arg(rows.size() - first)
                                 .arg(rows.size()));
-    if (first > 0) {
-        sheet.setFont(8);
-        sheet.line({margin, y, contentWidth, 6},
-                   QStringLiteral("toutes : calcul-mental-bilan --eleve \u00ab %1 \u00bb")
-                       .arg(escaped(pupil.name)),
-                   Qt::AlignRight, Qt::darkGray);
-    }
     y += 6;
     headerRow(sheet, y, QStringList{QStringLiteral("N\u00b0")} + historyHeadings(false), columns);
     y += headerHeight;

@@ -1,5 +1,7 @@
 #include "sheet.h"
 
+#include "french.h"
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -57,21 +59,21 @@ void Sheet::line(const QRectF &mm, const QString &text, int align, const QColor 
     const QFontMetricsF metrics(m_painter.font(), m_painter.device());
     m_painter.setPen(colour);
     m_painter.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine,
-                       metrics.elidedText(text, Qt::ElideRight, box.width()));
+                       metrics.elidedText(french(text), Qt::ElideRight, box.width()));
 }
 
 double Sheet::paragraphHeight(double width, const QString &text)
 {
     const QFontMetricsF metrics(m_painter.font(), m_painter.device());
     const QRectF needed =
-        metrics.boundingRect(QRectF(0, 0, width * m_unit, 1e9), Qt::TextWordWrap, text);
+        metrics.boundingRect(QRectF(0, 0, width * m_unit, 1e9), Qt::TextWordWrap, french(text));
     return needed.height() / m_unit;
 }
 
 double Sheet::paragraph(const QRectF &mm, const QString &text, const QColor &colour)
 {
     m_painter.setPen(colour);
-    m_painter.drawText(toDevice(mm), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    m_painter.drawText(toDevice(mm), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, french(text));
     return paragraphHeight(mm.width(), text);
 }
 

@@ -9,7 +9,8 @@ class QPagedPaintDevice;
 class QPdfWriter;
 
 // An A4 page drawn in millimetres from its top-left corner, whatever the
-// resolution of the device underneath.
+// resolution of the device underneath. Its texts are set with French
+// spacing (french()).
 namespace bilan {
 
 inline constexpr double pageWidth = 210;

@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include "french.h"
 #include "names.h"
 
 #include <QRegularExpression>
@@ -131,7 +132,7 @@ QString aligned(const QList<QStringList> &rows, const QList<bool> &right)
     auto addLine = [&](const QStringList &row) {
         QString line;
         for (qsizetype c = 0; c < columns; ++c) {
-            const QString &cell = row[c].isEmpty() ? QStringLiteral("-") : row[c];
+            const QString cell = row[c].isEmpty() ? QStringLiteral("-") : french(row[c]);
             line += padded(cell, widths[c], right[c]) + QStringLiteral("  ");
         }
         while (line.endsWith(u' '))
@@ -155,7 +156,7 @@ QString csv(const QList<QStringList> &rows, CsvForm form)
     for (const QStringList &row : rows) {
         QStringList fields;
         for (const QString &cell : row)
-            fields.append(csvField(cell, separator));
+            fields.append(csvField(french(cell), separator));
         text += fields.join(separator) + QStringLiteral("\r\n");
     }
     return text;
@@ -183,12 +184,12 @@ QString classCsv(const ClassReport &report, const QDate &today, CsvForm form)
 
 QString historyText(const Pupil &pupil, bool places)
 {
-    QString text = QStringLiteral("\u00c9l\u00e8ve : %1\n").arg(escaped(pupil.name));
+    QString text = french(QStringLiteral("\u00c9l\u00e8ve : %1\n")).arg(escaped(pupil.name));
     if (places)
-        text += QStringLiteral("Dossier : %1\n").arg(escaped(pupil.place));
+        text += french(QStringLiteral("Dossier : %1\n")).arg(escaped(pupil.place));
     if (!pupil.readable)
-        return text + QStringLiteral("Niveau : ?\nS\u00e9ries : ?\n");
-    text += QStringLiteral("Niveau : %1\nS\u00e9ries : %2\n")
+        return text + french(QStringLiteral("Niveau : ?\nS\u00e9ries : ?\n"));
+    text += french(QStringLiteral("Niveau : %1\nS\u00e9ries : %2\n"))
                 .arg(pupil.level ? QString::number(*pupil.level) : unknown)
                 .arg(pupil.series.size());
     if (pupil.series.isEmpty())

@@ -70,7 +70,7 @@ for f in usr/bin/calcul-mental usr/bin/calcul-mental-bilan \
     usr/share/applications/calcul-mental-bilan.desktop \
     usr/share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/calcul-mental.png \
     usr/share/calcul-mental/fonts.conf \
-    usr/share/man/man1/calcul-mental.1.gz usr/share/man/man1/calcul-mental-bilan.1.gz \
+    usr/share/man/fr/man1/calcul-mental.1.gz usr/share/man/fr/man1/calcul-mental-bilan.1.gz \
     usr/share/doc/calcul-mental/copyright usr/share/doc/calcul-mental/changelog.gz; do
     [ -e "$work/root/$f" ] || fail "the package lacks /$f"
 done
@@ -82,6 +82,25 @@ metainfo=("$work"/root/usr/share/metainfo/*.metainfo.xml)
 if [ ${#metainfo[@]} -ne 1 ] || [ ! -f "${metainfo[0]}" ]; then
     fail "the package holds no single metainfo file"
 fi
+
+step "manual pages: options and button names never cut at the end of a line"
+# Each word is counted in the page laid out wide and narrow: a word cut by
+# hyphenation or at a dash is missing from the narrow count.
+words=(--csv --tableur --pdf --eleve --dossier --help --version
+    Jouer Vérifier Inscrire calcul-mental-bilan FICHIER /dev/stdout)
+for page in "$work"/root/usr/share/man/fr/man1/*.1.gz; do
+    for width in 200 30 40 50 60 70 80; do
+        MANWIDTH=$width LANG=C.UTF-8 man -l "$page" >"$work/page-$width.txt" 2>/dev/null
+    done
+    for word in "${words[@]}"; do
+        wide=$(grep -o -- "$word" "$work/page-200.txt" | wc -l)
+        for width in 30 40 50 60 70 80; do
+            narrow=$(grep -o -- "$word" "$work/page-$width.txt" | wc -l)
+            [ "$narrow" -eq "$wide" ] ||
+                fail "$(basename "$page"): \"$word\" is cut at $width columns ($narrow of $wide whole)"
+        done
+    done
+done
 
 step "desktop-file-validate, appstreamcli validate"
 desktop-file-validate "$work/root/usr/share/applications/calcul-mental.desktop" \

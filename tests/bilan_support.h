@@ -129,12 +129,17 @@ struct Run
     QString text() const { return QString::fromUtf8(out); }
 };
 
-inline Run runBilan(const QString &home, const QStringList &arguments = {})
+// Standard output is read back, or sent to outputFile when one is named.
+inline Run runBilan(const QString &home, const QStringList &arguments = {},
+                    const QString &outputFile = {}, const QString &workingDirectory = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workingDirectory.isEmpty() ? home : workingDirectory);
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     process.start(QStringLiteral(BILAN_COMMAND), arguments);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -145,9 +150,10 @@ inline Run runBilan(const QString &home, const QStringList &arguments = {})
     return run;
 }
 
-inline Run runBilan(const Home &home, const QStringList &arguments = {})
+inline Run runBilan(const Home &home, const QStringList &arguments = {},
+                    const QString &outputFile = {}, const QString &workingDirectory = {})
 {
-    return runBilan(home.dir.path(), arguments);
+    return runBilan(home.dir.path(), arguments, outputFile, workingDirectory);
 }
 
 // The pages of a PDF as pictures, as poppler draws them.

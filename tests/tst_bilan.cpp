@@ -2,6 +2,7 @@
 // from every file the program can meet, and never a byte changed in the
 // pupils' files.
 #include "bilan_support.h"
+#include "french.h"
 #include "text.h"
 
 #include <QRegularExpression>
@@ -239,8 +240,11 @@ Dupont, "Jo"; fils      10       1  10/03/2012                    10            
 Léa                      2       2  06/03/2012                    12                4                  0
 zoé                      1       0  -                              -                -                  0
 )"));
-    QCOMPARE(table.err, QStringLiteral("calcul-mental-bilan : \u00ab \u00c9mile \u00bb : la "
-                                       "deuxi\u00e8me ligne n'est pas un niveau\n"));
+    // No-break spaces keep « : » and the guillemets with their words.
+    QCOMPARE(
+        table.err,
+        QStringLiteral("calcul-mental-bilan\u00a0: \u00ab\u00a0\u00c9mile\u00a0\u00bb\u00a0: la "
+                       "deuxi\u00e8me ligne n'est pas un niveau\n"));
 
     const Run csv = runBilan(home, {QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
@@ -369,8 +373,8 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
     QCOMPARE(notes.size(), unreadable.size());
     for (qsizetype i = 0; i < unreadable.size(); ++i) {
         QCOMPARE(records[2 + i], unreadable[i] + QStringLiteral(",?,?,?,?,?,?"));
-        QVERIFY2(notes[i].startsWith(QStringLiteral("calcul-mental-bilan : \u00ab ") +
-                                     unreadable[i] + QStringLiteral(" \u00bb : ")),
+        QVERIFY2(notes[i].startsWith(bilan::french(QStringLiteral("calcul-mental-bilan : \u00ab ") +
+                                                   unreadable[i] + QStringLiteral(" \u00bb : "))),
                  qPrintable(notes[i]));
     }
     QVERIFY2(notes[0].contains(QStringLiteral("UTF-8")), qPrintable(notes[0]));
@@ -430,17 +434,19 @@ void TestBilan::aClassFromSeveralPlaces()
                                         "Ali,tom,3,0,,,,0\r\n"
                                         "Jo,lea,2,1,2012-03-05,12,12,0\r\n"
                                         "Jo,tom,1,0,,,,0\r\n"));
-    QCOMPARE(run.err, QStringLiteral("calcul-mental-bilan : le dossier \u00ab %1 \u00bb ne peut "
-                                     "pas \u00eatre lu\n")
+    QCOMPARE(run.err, bilan::french(QStringLiteral("calcul-mental-bilan : le dossier \u00ab %1 "
+                                                   "\u00bb ne peut pas \u00eatre lu\n"))
                           .arg(missing));
 
     const Run history =
         runBilan(server.path(), {QStringLiteral("--dossier"), lea, QStringLiteral("--dossier"), tom,
                                  QStringLiteral("--eleve"), QStringLiteral("Jo")});
     QCOMPARE(history.exitCode, 0);
-    QVERIFY2(history.text().startsWith(QStringLiteral("\u00c9l\u00e8ve : Jo\nDossier : lea\n")),
+    QVERIFY2(history.text().startsWith(
+                 QStringLiteral("\u00c9l\u00e8ve\u00a0: Jo\nDossier\u00a0: lea\n")),
              history.out.constData());
-    QVERIFY2(history.text().contains(QStringLiteral("\n\n\u00c9l\u00e8ve : Jo\nDossier : tom\n")),
+    QVERIFY2(history.text().contains(
+                 QStringLiteral("\n\n\u00c9l\u00e8ve\u00a0: Jo\nDossier\u00a0: tom\n")),
              history.out.constData());
 
     const Run none = runBilan(server.path(), {QStringLiteral("--dossier"), missing});
@@ -467,8 +473,9 @@ void TestBilan::historyOfOnePupil()
                          .arg(points >= 10 ? QStringLiteral("oui") : QStringLiteral("non"))
                          .toUtf8());
     }
-    QCOMPARE(lea.out, "\xc3\x89l\xc3\xa8ve : L\xc3\xa9"
-                      "a\nNiveau : 4\nS\xc3\xa9ries : 5\n\n"
+    // A no-break space (C2 A0) before each colon.
+    QCOMPARE(lea.out, "\xc3\x89l\xc3\xa8ve\xc2\xa0: L\xc3\xa9"
+                      "a\nNiveau\xc2\xa0: 4\nS\xc3\xa9ries\xc2\xa0: 5\n\n"
                       "N\xc2\xb0  Date        Niveau  Points  Passe au niveau suivant\n"
                       "--  ----------  ------  ------  -----------------------\n" +
                           fileOf(lines));
@@ -482,14 +489,15 @@ void TestBilan::historyOfOnePupil()
 
     const Run fresh = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("zo\u00e9")});
     QCOMPARE(fresh.exitCode, 0);
-    QVERIFY2(fresh.text().endsWith(QStringLiteral("S\u00e9ries : 0\nAucune s\u00e9rie "
+    QVERIFY2(fresh.text().endsWith(QStringLiteral("S\u00e9ries\u00a0: 0\nAucune s\u00e9rie "
                                                   "enregistr\u00e9e.\n")),
              fresh.out.constData());
 
-    const Run nobody = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("lea")});
+    const Run nobody = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("Lucas")});
     QCOMPARE(nobody.exitCode, 1);
     QVERIFY(nobody.out.isEmpty());
-    QVERIFY2(nobody.err.contains(QStringLiteral("\u00ab lea \u00bb")), qPrintable(nobody.err));
+    QVERIFY2(nobody.err.contains(QStringLiteral("\u00ab\u00a0Lucas\u00a0\u00bb")),
+             qPrintable(nobody.err));
     QCOMPARE(snapshot(home.rawDataDir()), before);
 }
 
@@ -583,9 +591,9 @@ void TestBilan::helpAndUnknownOptions()
     Home home;
     const Run help = runBilan(home, {QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
-    QVERIFY2(
-        help.text().startsWith(QStringLiteral("Utilisation : calcul-mental-bilan [OPTION]...\n")),
-        help.out.constData());
+    QVERIFY2(help.text().startsWith(
+                 QStringLiteral("Utilisation\u00a0: calcul-mental-bilan [OPTION]...\n")),
+             help.out.constData());
     for (const char *option : {"--pdf FICHIER", "--eleve NOM", "--tableur", "--dossier DIR"})
         QVERIFY2(help.text().contains(QLatin1String(option)), option);
 
@@ -602,12 +610,17 @@ void TestBilan::helpAndUnknownOptions()
         {{QStringLiteral("--pdf")}, QStringLiteral("\u00ab --pdf \u00bb demande une valeur")},
         {{QStringLiteral("--csv"), QStringLiteral("--tableur")},
          QStringLiteral("une seule sortie")},
-        {{QStringLiteral("--\x1b[2J")}, QStringLiteral("\u00ab --\\x1B[2J \u00bb")}};
+        {{QStringLiteral("--\x1b[2J")}, QStringLiteral("\u00ab --\\x1B[2J \u00bb")},
+        // A teacher who types the pupil's name alone is shown the option.
+        {{QStringLiteral("L\u00e9a")},
+         QStringLiteral("\u00ab L\u00e9a \u00bb n'est pas une option ; pour l'historique d'un "
+                        "\u00e9l\u00e8ve : calcul-mental-bilan --eleve L\u00e9a")},
+        {{QStringLiteral("L\u00e9a Martin")}, QStringLiteral("--eleve 'L\u00e9a Martin'")}};
     for (const auto &[arguments, message] : wrong) {
         const Run run = runBilan(home, arguments);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
-        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY2(run.err.contains(bilan::french(message)), qPrintable(run.err));
     }
 }
 

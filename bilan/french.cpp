@@ -1,0 +1,23 @@
+#include "french.h"
+
+namespace bilan {
+
+QString french(QString text)
+{
+    constexpr QChar noBreak(0x00a0);
+    constexpr QChar narrowNoBreak(0x202f);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u' ')
+            continue;
+        const QChar before = i > 0 ? text[i - 1] : QChar();
+        const QChar after = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (before == u'\u00ab' || after == u'\u00bb' || after == u':')
+            text[i] = noBreak;
+        else if ((after == u';' || after == u'!' || after == u'?') &&
+                 (before.isLetterOrNumber() || before == u'\u00bb' || before == u')'))
+            text[i] = narrowNoBreak;
+    }
+    return text;
+}
+
+} // namespace bilan

@@ -1,0 +1,56 @@
+#include "search.h"
+
+namespace bilan {
+
+namespace {
+// What is left of a name when what a teacher may type otherwise is set
+// aside: accents and other combining marks, case, ligatures and compatibility
+// forms, invisible format characters; every blank counts as one space.
+QString searchKey(const QString &name)
+{
+    QString key;
+    for (const char32_t c : name.normalized(QString::NormalizationForm_KD).toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            continue;
+        default:
+            break;
+        }
+        if (QChar::isSpace(c))
+            key += u' ';
+        else if (c == U'\u0153' || c == U'\u0152')
+            key += QStringLiteral("oe");
+        else if (c == U'\u00e6' || c == U'\u00c6')
+            key += QStringLiteral("ae");
+        else
+            key += QString::fromUcs4(&c, 1);
+    }
+    return key.simplified().toCaseFolded();
+}
+} // namespace
+
+Search findPupils(const ClassReport &report, const QString &typed)
+{
+    Search search;
+    search.pupils = pupilsNamed(report, typed);
+    if (!search.pupils.isEmpty())
+        return search;
+    const QString key = searchKey(typed);
+    for (const Pupil &pupil : report.pupils) {
+        if (searchKey(pupil.name) != key)
+            continue;
+        search.pupils.append(pupil);
+        if (!search.names.contains(pupil.name))
+            search.names.append(pupil.name);
+    }
+    if (search.names.size() > 1)
+        search.pupils.clear();
+    else
+        search.names.clear();
+    return search;
+}
+
+} // namespace bilan
