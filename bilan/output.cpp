@@ -187,7 +187,10 @@ std::optional<QString> writeOutput(const OutputTarget &target, const QByteArray 
     if (target.isStandardOutput())
         return writeStandardOutput(bytes);
     QSaveFile file(target.path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    // Unbuffered: a buffer flushed by commit() would lose a failing write and
+    // put the truncated copy in place.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+        file.write(bytes) == bytes.size() && file.commit())
         return std::nullopt;
     return french(QStringLiteral("impossible d'\u00e9crire %1 : %2"))
         .arg(quoted(target.named), file.errorString());

@@ -1,15 +1,16 @@
 // The teacher's window: its menus, printing, and the files it saves.
 #include "teacherwindow.h"
 
+#include "output.h"
 #include "pdf.h"
 #include "text.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QToolBar>
 
 namespace teacher {
@@ -21,6 +22,18 @@ QString withSuffix(const QString &path, const QString &suffix)
 }
 
 } // namespace
+
+void TeacherWindow::save(const QString &what, const QString &path, const QByteArray &bytes)
+{
+    const bilan::OutputTarget target = bilan::outputTarget(path, folders());
+    std::optional<QString> failure = target.refusal;
+    if (!failure)
+        failure = bilan::writeOutput(target, bytes);
+    if (failure)
+        s.dialogs->inform(this, QStringLiteral("%1 n'a pas pu \u00eatre enregistr\u00e9\u00a0: "
+                                               "%2\nAucun autre fichier n'a chang\u00e9.")
+                                    .arg(what, *failure));
+}
 
 void TeacherWindow::buildMenus()
 {
@@ -134,44 +147,29 @@ void TeacherWindow::savePdf(bool wholeClass)
     const QString suggested = QDir::homePath() + u'/' +
                               (wholeClass ? QStringLiteral("bilan-classe.pdf")
                                           : QStringLiteral("bilan-%1.pdf").arg(row->pupil.name));
-    QString path = s.dialogs->saveFileName(this, QStringLiteral("Enregistrer en PDF"), suggested,
-                                           QStringLiteral("Document PDF (*.pdf)"));
+    const QString path = s.dialogs->saveFileName(this, QStringLiteral("Enregistrer en PDF"),
+                                                 suggested, QStringLiteral("Document PDF (*.pdf)"));
     if (path.isEmpty())
         return;
-    path = withSuffix(path, QStringLiteral(".pdf"));
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         (wholeClass ? bilan::writeClassPdf(&file, periodReport(), s.today())
-                                     : bilan::writePupilPdf(&file, {row->pupil},
-                                                            m_report.severalPlaces, s.today())) &&
-                         file.commit();
-    if (!written)
-        s.dialogs->inform(this,
-                          QStringLiteral("Le PDF n'a pas pu \u00eatre enregistr\u00e9 dans "
-                                         "%1\u00a0: %2. Aucun autre fichier n'a "
-                                         "chang\u00e9.")
-                              .arg(named(QDir::toNativeSeparators(path)), file.errorString()));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (wholeClass)
+        bilan::writeClassPdf(&buffer, periodReport(), s.today());
+    else
+        bilan::writePupilPdf(&buffer, {row->pupil}, m_report.severalPlaces, s.today());
+    save(QStringLiteral("Le PDF"), withSuffix(path, QStringLiteral(".pdf")), bytes);
 }
 
 void TeacherWindow::exportSpreadsheet()
 {
-    QString path = s.dialogs->saveFileName(this, QStringLiteral("Exporter pour un tableur"),
-                                           QDir::homePath() + QStringLiteral("/bilan-classe.csv"),
-                                           QStringLiteral("Tableau (*.csv)"));
+    const QString path = s.dialogs->saveFileName(
+        this, QStringLiteral("Exporter pour un tableur"),
+        QDir::homePath() + QStringLiteral("/bilan-classe.csv"), QStringLiteral("Tableau (*.csv)"));
     if (path.isEmpty())
         return;
-    path = withSuffix(path, QStringLiteral(".csv"));
-    const QByteArray bytes =
-        bilan::classCsv(periodReport(), s.today(), bilan::CsvForm::Spreadsheet).toUtf8();
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written)
-        s.dialogs->inform(this,
-                          QStringLiteral("Le tableau n'a pas pu \u00eatre enregistr\u00e9 "
-                                         "dans %1\u00a0: %2. Aucun autre fichier n'a "
-                                         "chang\u00e9.")
-                              .arg(named(QDir::toNativeSeparators(path)), file.errorString()));
+    save(QStringLiteral("Le tableau"), withSuffix(path, QStringLiteral(".csv")),
+         bilan::classCsv(periodReport(), s.today(), bilan::CsvForm::Spreadsheet).toUtf8());
 }
 
 } // namespace teacher

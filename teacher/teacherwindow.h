@@ -67,6 +67,9 @@ private:
     void watchFolders();
     bilan::ClassReport periodReport() const;
     void savePdf(bool wholeClass);
+    // Writes a report the teacher asked for, never among the pupils' files,
+    // whole or not at all; a failure is told.
+    void save(const QString &what, const QString &path, const QByteArray &bytes);
     // Runs a change to a pupil's file: a refusal is told, and the class is
     // read again either way.
     void applyCare(const std::function<void()> &change, const QString &chooseAfter);

@@ -2,6 +2,7 @@
 // chosen pupil, printing and saving, and the care of the pupils' files with
 // its confirmations and refusals.
 #include "care.h"
+#include "filesizelimit.h"
 #include "pupilfile.h"
 #include "pupilview.h"
 #include "teacherwindow.h"
@@ -133,7 +134,8 @@ private slots:
     void fileChangedSinceShownIsRefused();
     void repairShowsWhatWillBeWritten();
     void printPathWritesTheReportPages();
-    void savedFilesAndFullDisk();
+    void savedFilesAndRefusedTarget();
+    void fullDiskLeavesNoTruncatedReport();
     void foldersAddedAreRememberedAndUnreadableOnesNoted();
 
 private:
@@ -388,7 +390,7 @@ void TestTeacher::printPathWritesTheReportPages()
     QCOMPARE(dialogs.told, QStringList());
 }
 
-void TestTeacher::savedFilesAndFullDisk()
+void TestTeacher::savedFilesAndRefusedTarget()
 {
     auto window = makeWindow();
     dialogs.saveAs = home->path() + QStringLiteral("/classe.csv");
@@ -398,14 +400,38 @@ void TestTeacher::savedFilesAndFullDisk()
     QVERIFY(csv.contains(QStringLiteral("No\u00e9").toUtf8()));
     QVERIFY(csv.contains(';'));
 
-    // A full disk: the teacher is told, the window goes on.
-    if (QFile::exists(QStringLiteral("/dev/full"))) {
-        dialogs.saveAs = QStringLiteral("/dev/full");
+    // Nor does a report take a pupil's place in their folder.
+    dialogs.saveAs = dataDir + QStringLiteral("bilan.pdf");
+    window->saveClassPdf();
+    QVERIFY(!QFile::exists(dialogs.saveAs));
+    QCOMPARE(dialogs.told.size(), 1);
+    QVERIFY2(dialogs.told[0].contains(u"dossier des \u00e9l\u00e8ves"),
+             qPrintable(dialogs.told[0]));
+    QCOMPARE(window->model()->rowCount(), 4);
+}
+
+// A disk that fills up while a report is saved: a buffered write that fails
+// at the end was taken for success, and a truncated spreadsheet replaced the
+// teacher's file.
+void TestTeacher::fullDiskLeavesNoTruncatedReport()
+{
+    auto window = makeWindow();
+    const QString old = home->path() + QStringLiteral("/ancien.pdf");
+    const QString csv = home->path() + QStringLiteral("/plein.csv");
+    for (const QString &path : {old, csv}) {
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("ancien") == 6);
+    }
+    {
+        const FileSizeLimit full(100);
+        dialogs.saveAs = old;
+        window->saveClassPdf();
+        dialogs.saveAs = csv;
         window->exportSpreadsheet();
     }
-    dialogs.saveAs = QStringLiteral("/proc/pas-ici/bilan.pdf");
-    window->saveClassPdf();
-    QVERIFY(!dialogs.told.isEmpty());
+    QCOMPARE(contentOf(old), QByteArray("ancien"));
+    QCOMPARE(contentOf(csv), QByteArray("ancien"));
+    QCOMPARE(dialogs.told.size(), 2);
     for (const QString &text : std::as_const(dialogs.told))
         QVERIFY2(text.contains(u"n'a pas pu \u00eatre enregistr\u00e9"), qPrintable(text));
     QCOMPARE(window->model()->rowCount(), 4);
