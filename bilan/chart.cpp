@@ -1,5 +1,6 @@
 #include "chart.h"
 
+#include "progress.h"
 #include "sheet.h"
 #include "text.h"
 
@@ -9,68 +10,157 @@
 namespace bilan {
 
 namespace {
-constexpr double datesHeight = 4; // first and last date
+constexpr double datesHeight = 4;
 constexpr double panelGap = 3;
-constexpr int topLevel = 17; // where a pupil stands after the last level
+constexpr qint32 highestLevel = 16;
 
 const QColor gridColour{0xd0, 0xd0, 0xd0};
 
-// Consecutive series drawn as one bar: its points are their mean, its level
-// the level of the last of them.
+// The series of a run of days drawn as one bar: their mean points, and
+// whether one of them moved the pupil up.
 struct Bar
 {
     double points = 0;
-    qint32 level = 0;
+    qsizetype count = 0;
+    bool levelUp = false;
 };
 
-// The first bar takes what is left over, so that the recent bars are whole.
-QList<Bar> barsOf(const QList<Series> &series, qsizetype perBar)
+bool small(const QRectF &area)
 {
-    QList<Bar> bars;
-    const qsizetype leftOver = series.size() % perBar;
-    for (qsizetype first = 0; first < series.size();) {
-        const qsizetype count = first == 0 && leftOver > 0 ? leftOver : perBar;
-        Bar bar;
-        for (qsizetype i = first; i < first + count; ++i)
-            bar.points += series[i].points;
-        bar.points /= double(count);
-        bar.level = series[first + count - 1].level;
-        bars.append(bar);
-        first += count;
-    }
-    return bars;
+    return area.height() < 60;
 }
 
-double levelY(const QRectF &frame, qint32 level)
-{
-    const double clamped = qBound(1, level, topLevel);
-    return frame.bottom() - (clamped - 1) / double(topLevel - 1) * frame.height();
-}
-
-// Room for the scales on the left of the panels.
+// Room for a scale on either side of the panels.
 double gutterOf(const QRectF &area)
 {
-    return area.height() < 60 ? 7 : 14;
+    return small(area) ? 6 : 11;
 }
 
-void scaleLabel(Sheet &sheet, const QRectF &frame, double y, const QString &text,
+void leftLabel(Sheet &sheet, const QRectF &frame, double y, const QString &text,
+               const QColor &colour = Qt::darkGray)
+{
+    const double gutter = 12;
+    sheet.line({frame.left() - gutter - 0.8, y - 2, gutter, 4}, text, Qt::AlignRight, colour);
+}
+
+void rightLabel(Sheet &sheet, const QRectF &frame, double y, const QString &text,
                 const QColor &colour = Qt::darkGray)
 {
-    sheet.line({frame.left() - 14, y - 2, 13, 4}, text, Qt::AlignRight, colour);
+    sheet.line({frame.right() + 0.8, y - 2, 12, 4}, text, Qt::AlignLeft, colour);
+}
+
+// Diagonal lines across the bar, clipped to it, under a dark outline.
+void hatch(Sheet &sheet, const QRectF &bar, double thin)
+{
+    QPainter &painter = sheet.painter();
+    painter.save();
+    painter.setClipRect(sheet.toDevice(bar));
+    const double step = 0.9;
+    for (double x = bar.left() - bar.height(); x < bar.right(); x += step)
+        sheet.stroke({x, bar.bottom(), x + bar.height(), bar.top()}, levelUpColour, thin * 1.4);
+    painter.restore();
+    sheet.frame(bar, levelUpColour, thin * 1.4);
+}
+
+// An upward triangle of this width centred on a point.
+void triangle(Sheet &sheet, const QPointF &centre, double size)
+{
+    QPainterPath path;
+    path.moveTo(sheet.toDevice(centre + QPointF(0, -size / 2)));
+    path.lineTo(sheet.toDevice(centre + QPointF(size / 2, size / 2)));
+    path.lineTo(sheet.toDevice(centre + QPointF(-size / 2, size / 2)));
+    path.closeSubpath();
+    sheet.painter().fillPath(path, levelColour);
+}
+
+QString monthName(const QDate &day, bool withYear)
+{
+    static const QStringList names{
+        QStringLiteral("janv."), QStringLiteral("f\u00e9vr."), QStringLiteral("mars"),
+        QStringLiteral("avr."),  QStringLiteral("mai"),        QStringLiteral("juin"),
+        QStringLiteral("juil."), QStringLiteral("ao\u00fbt"),  QStringLiteral("sept."),
+        QStringLiteral("oct."),  QStringLiteral("nov."),       QStringLiteral("d\u00e9c.")};
+    const QString name = names[day.month() - 1];
+    return withYear ? name + QStringLiteral("\u00a0") + QString::number(day.year()) : name;
+}
+
+// A tick at the first of each month, named when there is room.
+void monthTicks(Sheet &sheet, const ChartFrames &frames, const TimeScale &time, double thin)
+{
+    const QRectF &pt = frames.points;
+    const QRectF &dt = frames.dates;
+    const qint64 months = time.span.days() / 30 + 1;
+    const double room = pt.width() / double(months);
+    const int every = room > 9 ? 1 : room > 4.5 ? 2 : room > 1.5 ? 6 : 12;
+    QDate day(time.span.first.year(), time.span.first.month(), 1);
+    if (day < time.span.first)
+        day = day.addMonths(1);
+    for (; day <= time.span.last; day = day.addMonths(1)) {
+        const double x = time.slotLeft(time.barOf(day));
+        sheet.stroke({x, pt.bottom(), x, pt.bottom() + 1.2}, Qt::darkGray, thin);
+        if ((day.month() - 1) % every != 0)
+            continue;
+        sheet.line({x + 0.4, dt.top() + 0.2, 14, dt.height()},
+                   monthName(day, day.month() == 1 || every >= 6), Qt::AlignLeft, Qt::darkGray);
+    }
 }
 } // namespace
+
+DateSpan spanOf(const QList<Pupil> &pupils)
+{
+    DateSpan span;
+    for (const Pupil &pupil : pupils) {
+        for (const Series &series : pupil.series) {
+            if (!series.date.isValid())
+                continue;
+            span.first = span.first.isValid() ? qMin(span.first, series.date) : series.date;
+            span.last = span.last.isValid() ? qMax(span.last, series.date) : series.date;
+        }
+    }
+    return span;
+}
 
 ChartFrames chartFrames(const QRectF &area)
 {
     const double panels = area.height() - datesHeight - panelGap;
     const double levels = panels * 0.4;
-    const double left = area.left() + gutterOf(area);
-    const double width = area.right() - left;
+    const double gutter = gutterOf(area);
+    const double left = area.left() + gutter;
+    const double width = area.width() - 2 * gutter;
     ChartFrames frames;
     frames.levels = QRectF(left, area.top(), width, levels);
     frames.points = QRectF(left, area.top() + levels + panelGap, width, panels - levels);
     frames.dates = QRectF(left, area.bottom() - datesHeight, width, datesHeight);
     return frames;
+}
+
+qint64 TimeScale::barOf(const QDate &day) const
+{
+    return qBound<qint64>(0, span.first.daysTo(day) / daysPerBar, bars - 1);
+}
+
+double TimeScale::x(const QDate &day) const
+{
+    return left + (span.first.daysTo(day) + 0.5) / double(bars * daysPerBar) * width;
+}
+
+TimeScale timeScale(const ChartFrames &frames, const DateSpan &span, int maxBars)
+{
+    TimeScale time;
+    time.span = span;
+    time.left = frames.points.left();
+    time.width = frames.points.width();
+    if (!span.isValid())
+        return time;
+    time.daysPerBar = (span.days() + maxBars - 1) / maxBars;
+    time.bars = (span.days() + time.daysPerBar - 1) / time.daysPerBar;
+    return time;
+}
+
+double levelY(const QRectF &levels, qint32 level)
+{
+    const double clamped = qBound(1, level, highestLevel);
+    return levels.bottom() - (clamped - 1) / double(highestLevel - 1) * levels.height();
 }
 
 double pointsScale(const QList<double> &points)
@@ -81,79 +171,112 @@ double pointsScale(const QList<double> &points)
     return qMax(20.0, std::ceil(highest / 10) * 10);
 }
 
-void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxBars)
+void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxBars,
+                  const DateSpan &span)
 {
     const ChartFrames frames = chartFrames(area);
-    const bool small = area.height() < 60;
-    const double thin = small ? 0.15 : 0.25;
-    sheet.setFont(small ? 5.5 : 8);
+    const bool onCard = small(area);
+    const double thin = onCard ? 0.15 : 0.25;
+    sheet.setFont(onCard ? 5.5 : 8);
+    const TimeScale time = timeScale(frames, span, maxBars);
+    if (time.bars == 0)
+        return;
 
-    const qsizetype perBar = (pupil.series.size() + maxBars - 1) / maxBars;
-    const QList<Bar> bars = barsOf(pupil.series, qMax<qsizetype>(1, perBar));
+    QList<Bar> bars(time.bars);
+    QList<Series> dated;
+    for (const Series &series : pupil.series) {
+        if (!series.date.isValid() || series.date < span.first || series.date > span.last)
+            continue;
+        dated.append(series);
+        Bar &bar = bars[time.barOf(series.date)];
+        bar.points += series.points;
+        ++bar.count;
+        bar.levelUp = bar.levelUp || movedUp(series);
+    }
     QList<double> heights;
-    for (const Bar &bar : bars)
+    for (Bar &bar : bars) {
+        if (bar.count > 0)
+            bar.points /= double(bar.count);
         heights.append(bar.points);
+    }
     const double scale = pointsScale(heights);
 
-    // Levels: light lines at 1 and 16, the steps over them.
+    // Levels, on the right: light lines at 1 and 16 (and between on a page).
     const QRectF &lv = frames.levels;
-    for (const qint32 level : small ? QList<qint32>{1, 16} : QList<qint32>{1, 4, 8, 12, 16}) {
+    for (const qint32 level : onCard ? QList<qint32>{1, 16} : QList<qint32>{1, 4, 8, 12, 16}) {
         const double y = levelY(lv, level);
         sheet.stroke({lv.left(), y, lv.right(), y}, gridColour, thin);
-        scaleLabel(sheet, lv, y, QString::number(level));
+        rightLabel(sheet, lv, y, QString::number(level));
     }
-    if (!small)
-        scaleLabel(sheet, lv, lv.top() + lv.height() * 0.44, QStringLiteral("niveau"), levelColour);
+    if (!onCard)
+        rightLabel(sheet, lv, lv.top() + lv.height() * 0.44, QStringLiteral("niveau"), levelColour);
 
-    // Points: the baseline and the line of ten points.
+    // Points, on the left: the baseline and the dashed line of a level-up.
     const QRectF &pt = frames.points;
     auto pointsY = [&](double points) {
         return pt.bottom() - qMin(points, scale) / scale * pt.height();
     };
     sheet.stroke({pt.left(), pt.bottom(), pt.right(), pt.bottom()}, Qt::darkGray, thin);
-    scaleLabel(sheet, pt, pt.bottom(), QStringLiteral("0"));
-    scaleLabel(sheet, pt, pt.top(), QString::number(scale));
-    if (!small)
-        scaleLabel(sheet, pt, pt.top() + pt.height() * 0.3, QStringLiteral("points"), barColour);
+    leftLabel(sheet, pt, pt.bottom(), QStringLiteral("0"));
+    leftLabel(sheet, pt, pt.top(), QString::number(scale));
+    if (!onCard)
+        leftLabel(sheet, pt, pt.top() + pt.height() * 0.3, QStringLiteral("points"));
 
-    const double slot = pt.width() / qMax<qsizetype>(1, bars.size());
+    const double slot = time.slotWidth();
     // Thin runs of bars touch; a few bars stay narrow enough to read as bars.
-    const double barWidth = qMin(slot > 1 ? slot * 0.7 : slot, small ? 5.0 : 10.0);
+    const double barWidth = qMin(slot > 1 ? slot * 0.7 : slot, onCard ? 5.0 : 10.0);
     for (qsizetype i = 0; i < bars.size(); ++i) {
+        if (bars[i].count == 0)
+            continue;
         const double top = pointsY(bars[i].points);
-        const QRectF bar(pt.left() + i * slot + (slot - barWidth) / 2, top, barWidth,
+        const QRectF bar(time.slotLeft(i) + (slot - barWidth) / 2, top, barWidth,
                          pt.bottom() - top);
-        sheet.fill(bar, bars[i].points >= levelUpPoints ? levelUpColour : barColour);
+        sheet.fill(bar, bars[i].levelUp ? Qt::white : barColour);
+        if (bars[i].levelUp)
+            hatch(sheet, bar, thin);
     }
-    const double ten = pointsY(levelUpPoints);
-    sheet.stroke({pt.left(), ten, pt.right(), ten}, levelUpLineColour, small ? 0.3 : 0.4,
-                 Qt::DashLine);
-    scaleLabel(sheet, pt, ten, QString::number(levelUpPoints), levelUpLineColour);
+    const qint32 ten = leastLevelUpPoints();
+    sheet.stroke({pt.left(), pointsY(ten), pt.right(), pointsY(ten)}, levelUpLineColour,
+                 onCard ? 0.3 : 0.4, Qt::DashLine);
+    leftLabel(sheet, pt, pointsY(ten), QString::number(ten), levelUpLineColour);
+    monthTicks(sheet, frames, time, thin);
 
+    // The level of every series, step by step, from the first series to the
+    // last: a pupil who stopped has a line that stops.
+    if (dated.isEmpty())
+        return;
     QPainterPath steps;
-    for (qsizetype i = 0; i < bars.size(); ++i) {
-        const double y = levelY(lv, bars[i].level);
-        const QPointF from(lv.left() + i * slot, y);
-        if (i == 0)
-            steps.moveTo(sheet.toDevice(from));
-        else
-            steps.lineTo(sheet.toDevice(from));
-        steps.lineTo(sheet.toDevice(QPointF(from.x() + slot, y)));
+    double y = levelY(lv, dated.first().level);
+    steps.moveTo(sheet.toDevice(QPointF(time.x(dated.first().date) - slot / 2, y)));
+    for (const Series &series : dated) {
+        const double x = time.x(series.date);
+        steps.lineTo(sheet.toDevice(QPointF(x, y)));
+        y = levelY(lv, series.level);
+        steps.lineTo(sheet.toDevice(QPointF(x, y)));
     }
+    steps.lineTo(sheet.toDevice(QPointF(time.x(dated.last().date) + slot / 2, y)));
     QPainter &painter = sheet.painter();
-    painter.setPen(QPen(levelColour, (small ? 0.45 : 0.6) * sheet.unit(), Qt::SolidLine,
+    painter.setPen(QPen(levelColour, (onCard ? 0.45 : 0.6) * sheet.unit(), Qt::SolidLine,
                         Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(steps);
+    // Every level-up keeps its own triangle, above the level it left.
+    const double size = onCard ? 1.6 : 2.4;
+    for (const Series &series : dated) {
+        if (movedUp(series))
+            triangle(sheet, {time.x(series.date), levelY(lv, series.level) - size * 0.7}, size);
+    }
+}
 
-    if (pupil.series.isEmpty())
-        return;
-    const QRectF &dt = frames.dates;
-    sheet.line(dt, frenchDate(pupil.series.first().date), Qt::AlignLeft, Qt::darkGray);
-    sheet.line(dt, frenchDate(pupil.series.last().date), Qt::AlignRight, Qt::darkGray);
-    if (perBar > 1)
-        sheet.line(dt, QStringLiteral("une barre : moyenne de %1 s\u00e9ries").arg(perBar),
-                   Qt::AlignHCenter, Qt::darkGray);
+QString chartLegend()
+{
+    return QStringLiteral(
+               "Trait plein\u00a0: le niveau (\u00e9chelle \u00e0 droite)\u00a0; \u25b2\u00a0: "
+               "passage au niveau suivant. Barres\u00a0: les points (\u00e9chelle \u00e0 "
+               "gauche), moyenne des s\u00e9ries des jours de la barre\u00a0; barre "
+               "hachur\u00e9e\u00a0: avec un passage au niveau suivant\u00a0; tirets\u00a0: "
+               "%1\u00a0points.")
+        .arg(leastLevelUpPoints());
 }
 
 } // namespace bilan

@@ -7,6 +7,7 @@
 #include "names.h"
 #include "output.h"
 #include "pdf.h"
+#include "progress.h"
 #include "report.h"
 #include "run.h"
 #include "search.h"
@@ -25,9 +26,10 @@ const char16_t helpText[] =
     u"Utilisation : calcul-mental-bilan [OPTION]...\n"
     u"\n"
     u"Affiche le bilan de la classe : une ligne par \u00e9l\u00e8ve inscrit dans Calcul mental,\n"
-    u"avec son niveau, le nombre de s\u00e9ries enregistr\u00e9es, la date de la derni\u00e8re\n"
-    u"s\u00e9rie, les meilleurs points, les points de la derni\u00e8re s\u00e9rie et le nombre\n"
-    u"de s\u00e9ries des 7 derniers jours.\n"
+    u"avec le niveau jou\u00e9, depuis quand, les s\u00e9ries et les points \u00e0 ce niveau, la\n"
+    u"date de la derni\u00e8re s\u00e9rie et les s\u00e9ries des 7 derniers jours. Les "
+    u"\u00e9l\u00e8ves\n"
+    u"\u00e0 aider (bloqu\u00e9s ou arr\u00eat\u00e9s) viennent en t\u00eate.\n"
     u"\n"
     u"Options :\n"
     u"  --pdf FICHIER   \u00e9crit le bilan \u00e0 imprimer (A4) : le tableau de la classe,\n"
@@ -35,6 +37,10 @@ const char16_t helpText[] =
     u"                  avec \u00ab - \u00bb, sur la sortie standard\n"
     u"  --eleve NOM     l'historique complet d'un \u00e9l\u00e8ve (avec --pdf : une page) ;\n"
     u"                  accents et majuscules n'y comptent pas\n"
+    u"  --eleves        avec --pdf : une page par \u00e9l\u00e8ve pour toute la classe\n"
+    u"  --depuis DATE   ne compte que les s\u00e9ries de ce jour et apr\u00e8s\n"
+    u"                  (03/09/2026 ou 2026-09-03)\n"
+    u"  --jusqu-au DATE ne compte que les s\u00e9ries jusqu'\u00e0 ce jour inclus\n"
     u"  --csv           \u00e9crit au format CSV (UTF-8, s\u00e9parateur virgule)\n"
     u"  --tableur       \u00e9crit pour un tableur fran\u00e7ais (point-virgule, UTF-8 avec BOM)\n"
     u"  --fenetre       ouvre la fen\u00eatre du bilan : le tableau, les dessins,\n"
@@ -56,6 +62,8 @@ struct Options
     Output output = Output::Table;
     QString pdfPath;
     std::optional<QString> pupil;
+    bool everyPupil = false;
+    bilan::Period period;
     QStringList dataDirs;
     bool window = false;
     bool help = false;
@@ -109,6 +117,17 @@ Options parse(const QStringList &arguments)
             options.pdfPath = takeValue();
         } else if (argument == u"--eleve") {
             options.pupil = takeValue();
+        } else if (argument == u"--eleves") {
+            options.everyPupil = true;
+        } else if (argument == u"--depuis" || argument == u"--jusqu-au") {
+            const QString text = takeValue();
+            const auto date = bilan::parseTeacherDate(text);
+            if (!date && options.error.isEmpty())
+                options.error = QStringLiteral("\u00ab %1 \u00bb n'est pas une date (03/09/2026 "
+                                               "ou 2026-09-03)")
+                                    .arg(text);
+            (argument == u"--depuis" ? options.period.from : options.period.to) =
+                date.value_or(QDate());
         } else if (argument == u"--dossier") {
             options.dataDirs.append(takeValue());
         } else if (argument == u"--fenetre") {
@@ -125,6 +144,13 @@ Options parse(const QStringList &arguments)
             options.error = QStringLiteral("option inconnue \u00ab %1 \u00bb").arg(argument);
         }
     }
+    if (options.error.isEmpty() && options.period.from.isValid() && options.period.to.isValid() &&
+        options.period.from > options.period.to)
+        options.error = QStringLiteral("la p\u00e9riode finit avant de commencer");
+    if (options.error.isEmpty() && options.everyPupil && options.pupil)
+        options.error = QStringLiteral("--eleve et --eleves ne vont pas ensemble");
+    if (options.error.isEmpty() && options.everyPupil && options.output != Options::Output::Pdf)
+        options.error = QStringLiteral("--eleves demande --pdf");
     return options;
 }
 
@@ -210,6 +236,7 @@ int main(int argc, char *argv[])
     if (report.notes.size() == dataDirs.size())
         return 1;
 
+    const bilan::Period &period = options.period;
     QList<bilan::Pupil> pupils = report.pupils;
     if (options.pupil) {
         const bilan::Search search = bilan::findPupils(report, *options.pupil);
@@ -237,8 +264,9 @@ int main(int argc, char *argv[])
     case Options::Output::Pdf: {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!(options.pupil ? bilan::writePupilPdf(&buffer, pupils, places, today)
-                            : bilan::writeClassPdf(&buffer, report, today))) {
+        if (!(options.pupil || options.everyPupil
+                  ? bilan::writePupilPdf(&buffer, report, pupils, period, today)
+                  : bilan::writeClassPdf(&buffer, report, period, today))) {
             say(QStringLiteral("le PDF n'a pas pu \u00eatre dessin\u00e9."));
             return 1;
         }
@@ -249,20 +277,21 @@ int main(int argc, char *argv[])
         const auto form = options.output == Options::Output::Csv ? bilan::CsvForm::Rfc4180
                                                                  : bilan::CsvForm::Spreadsheet;
         if (!options.pupil) {
-            bytes = bilan::classCsv(report, today, form).toUtf8();
+            bytes = bilan::classCsv(report, period, today, form).toUtf8();
             break;
         }
         QList<QStringList> rows{bilan::historyHeadings(places)};
         for (const bilan::Pupil &pupil : pupils)
-            rows += bilan::historyRows(pupil, places, bilan::DateForm::Iso);
+            rows += bilan::historyRows(bilan::withinPeriod(pupil, period), places,
+                                       bilan::DateForm::Iso);
         bytes = bilan::csv(rows, form).toUtf8();
         break;
     }
     case Options::Output::Table: {
-        QString text = options.pupil ? QString() : bilan::classTable(report, today);
+        QString text = options.pupil ? QString() : bilan::classTable(report, period, today);
         for (qsizetype i = 0; options.pupil && i < pupils.size(); ++i)
-            text +=
-                (i > 0 ? QStringLiteral("\n") : QString()) + bilan::historyText(pupils[i], places);
+            text += (i > 0 ? QStringLiteral("\n") : QString()) +
+                    bilan::historyText(bilan::withinPeriod(pupils[i], period), places);
         bytes = text.toUtf8();
         break;
     }

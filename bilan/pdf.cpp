@@ -5,6 +5,7 @@
 #include "names.h"
 #include "sheet.h"
 #include "text.h"
+#include "wording.h"
 
 #include <QPdfWriter>
 
@@ -14,7 +15,8 @@ namespace {
 constexpr double contentWidth = pageWidth - 2 * margin;
 constexpr double bottomLimit = pageHeight - margin - 2;
 constexpr double rowHeight = 6.5;
-constexpr double headerHeight = 10;
+constexpr double headerHeight = 11;
+constexpr double reasonHeight = 5;
 
 constexpr double cardsTop = 32;
 constexpr double cardGap = 3;
@@ -37,10 +39,7 @@ QRectF card(int indexOnPage)
 
 QString legend()
 {
-    return QStringLiteral(
-        "En haut, en orange : le niveau jou\u00e9 \u00e0 chaque s\u00e9rie. En bas : les "
-        "points de chaque s\u00e9rie, en vert quand elle a fait passer l'\u00e9l\u00e8ve au "
-        "niveau suivant ; la ligne rouge marque les 10 points.");
+    return chartLegend();
 }
 
 QString pupilTitle(const Pupil &pupil, bool places)
@@ -49,9 +48,9 @@ QString pupilTitle(const Pupil &pupil, bool places)
                   : escaped(pupil.name);
 }
 
-QString levelText(const Pupil &pupil)
+QString levelText(const PupilProgress &progress)
 {
-    return pupil.readable && pupil.level ? QString::number(*pupil.level) : QStringLiteral("?");
+    return progress.level ? QString::number(*progress.level) : QStringLiteral("?");
 }
 
 // Column widths in millimetres, and which columns hold text rather than
@@ -65,7 +64,7 @@ struct Columns
 void headerRow(Sheet &sheet, double y, const QStringList &headings, const Columns &columns)
 {
     sheet.fill({margin, y, contentWidth, headerHeight}, headerShade);
-    sheet.setFont(8, true);
+    sheet.setFont(7.5, true);
     double x = margin;
     for (qsizetype c = 0; c < headings.size(); ++c) {
         const QRectF box(x + 1, y, columns.widths[c] - 2, headerHeight);
@@ -100,15 +99,17 @@ void pageTitle(Sheet &sheet, const QString &title, const QString &subtitle)
 }
 
 // The class table, a row per pupil, continued on further pages as needed;
-// each "?" that has an explanation carries the number of its note.
-void classTable(Sheet &sheet, const ClassReport &report, const QDate &today,
-                const QString &subtitle, QStringList &notes)
+// under a pupil who needs help, a black mark and the reason in words. Each
+// "?" that has an explanation carries the number of its note.
+void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgress> &progress,
+                const Period &period, const QDate &today, const QString &subtitle,
+                QStringList &notes)
 {
     const bool places = report.severalPlaces;
-    const Columns columns{places ? QList<double>{30, 18, 16, 16, 28, 24, 24, 24}
-                                 : QList<double>{48, 16, 16, 28, 24, 24, 24},
+    const Columns columns{places ? QList<double>{26, 16, 12, 20, 15, 17, 17, 14, 21, 22}
+                                 : QList<double>{34, 14, 22, 17, 18, 18, 15, 22, 20},
                           places ? 2 : 1};
-    const QStringList headings = classHeadings(places);
+    const QStringList headings = classHeadings(places, ClassColumns::Printed);
     pageTitle(sheet, QStringLiteral("Calcul mental \u2014 bilan de la classe"), subtitle);
     double y = 33;
     headerRow(sheet, y, headings, columns);
@@ -117,8 +118,9 @@ void classTable(Sheet &sheet, const ClassReport &report, const QDate &today,
     if (report.pupils.isEmpty())
         sheet.line({margin + 1, y, contentWidth, rowHeight},
                    QStringLiteral("Aucun \u00e9l\u00e8ve inscrit."));
-    for (qsizetype i = 0; i < report.pupils.size(); ++i) {
-        if (y + rowHeight > bottomLimit) {
+    for (qsizetype i = 0; i < progress.size(); ++i) {
+        const double height = rowHeight + (progress[i].needsHelp() ? reasonHeight : 0);
+        if (y + height > bottomLimit) {
             sheet.newPage();
             pageTitle(sheet, QStringLiteral("Calcul mental \u2014 bilan de la classe (suite)"),
                       subtitle);
@@ -126,24 +128,36 @@ void classTable(Sheet &sheet, const ClassReport &report, const QDate &today,
             headerRow(sheet, y, headings, columns);
             y += headerHeight;
         }
-        const Pupil &pupil = report.pupils[i];
-        QStringList cells = classCells(pupil, places, today, DateForm::French);
+        const Pupil &pupil = report.pupils[progress[i].index];
+        QStringList cells =
+            classCells(withinPeriod(pupil, period), progress[i], places, periodEnd(period, today),
+                       DateForm::French, ClassColumns::Printed);
         if (!pupil.note.isEmpty()) {
             notes.append(pupil.note);
             cells[places ? 2 : 1] += QStringLiteral(" (%1)").arg(notes.size());
         }
-        bodyRow(sheet, y, cells, columns, i % 2 == 1);
-        y += rowHeight;
+        if (i % 2 == 1)
+            sheet.fill({margin, y, contentWidth, height}, shade);
+        bodyRow(sheet, y, cells, columns, false);
+        if (progress[i].needsHelp()) {
+            sheet.fill({margin, y + 0.8, 1.2, height - 1.6}, Qt::black);
+            sheet.setFont(8, false, true);
+            sheet.line({margin + 3, y + rowHeight - 1, contentWidth - 4, reasonHeight},
+                       QStringLiteral("\u00c0 aider (%1)\u00a0: %2")
+                           .arg(needWord(progress[i].need), progress[i].reason));
+        }
+        y += height;
     }
     sheet.stroke({margin, y, margin + contentWidth, y}, ruleColour, 0.2);
 
-    y += 5;
+    y += 3;
+    sheet.setFont(8);
+    y += sheet.paragraph({margin, y, contentWidth, 12}, wording::needsLegend(), Qt::darkGray) + 2;
     QStringList lines;
     for (qsizetype n = 0; n < notes.size(); ++n)
         lines.append(QStringLiteral("(%1) %2").arg(n + 1).arg(notes[n]));
     for (const QString &note : report.notes)
         lines.append(note.left(1).toUpper() + note.mid(1) + u'.');
-    sheet.setFont(8);
     for (const QString &line : lines) {
         const double height = sheet.paragraphHeight(contentWidth, line);
         if (y + height > bottomLimit) {
@@ -155,15 +169,15 @@ void classTable(Sheet &sheet, const ClassReport &report, const QDate &today,
     }
 }
 
-void pupilCard(Sheet &sheet, const QRectF &box, const Pupil &pupil, bool places,
-               qsizetype noteNumber)
+void pupilCard(Sheet &sheet, const QRectF &box, const Pupil &pupil, const PupilProgress &progress,
+               bool places, qsizetype noteNumber, const DateSpan &span)
 {
     sheet.frame(box, ruleColour, 0.2);
     sheet.setFont(8.5, true);
     sheet.line({box.left() + 2, box.top() + 1.5, box.width() - 24, 5}, pupilTitle(pupil, places));
     sheet.setFont(8);
     sheet.line({box.right() - 22, box.top() + 1.5, 20, 5},
-               QStringLiteral("niveau %1").arg(levelText(pupil)), Qt::AlignRight);
+               QStringLiteral("niveau %1").arg(levelText(progress)), Qt::AlignRight);
     const QRectF chart = box.adjusted(2, 8, -2.5, -1.5);
     sheet.setFont(8, false, true);
     if (!pupil.readable)
@@ -173,37 +187,43 @@ void pupilCard(Sheet &sheet, const QRectF &box, const Pupil &pupil, bool places,
         sheet.line(chart, QStringLiteral("Aucune s\u00e9rie enregistr\u00e9e."), Qt::AlignHCenter,
                    Qt::darkGray);
     else
-        drawProgress(sheet, chart, pupil, barsOnCard);
+        drawProgress(sheet, chart, pupil, barsOnCard, span);
 }
 
-// "1 série", "2 séries".
-QString seriesCount(qsizetype count)
-{
-    return count > 1 ? QStringLiteral("%1 s\u00e9ries").arg(count)
-                     : QStringLiteral("%1 s\u00e9rie").arg(count);
-}
-
-QString pupilSubtitle(const Pupil &pupil, bool places, const QDate &today)
+QString pupilSubtitle(const Pupil &pupil, const PupilProgress &progress, bool places,
+                      const QDate &today)
 {
     QStringList parts;
     if (places)
-        parts.append(QStringLiteral("Dossier : %1").arg(escaped(pupil.place)));
-    parts.append(QStringLiteral("Niveau %1").arg(levelText(pupil)));
-    if (pupil.readable) {
-        parts.append(seriesCount(pupil.series.size()));
-        if (!pupil.series.isEmpty())
-            parts.append(QStringLiteral("meilleurs points : %1").arg(pupil.bestPoints()));
-        parts.append(seriesCount(pupil.seriesInWeek(today)) + QStringLiteral(" en 7 jours"));
+        parts.append(QStringLiteral("Dossier\u00a0: %1").arg(escaped(pupil.place)));
+    parts.append(QStringLiteral("Niveau %1").arg(levelText(progress)));
+    if (pupil.readable && progress.level) {
+        if (progress.levelSince.isValid())
+            parts.append(QStringLiteral("depuis le %1").arg(frenchDate(progress.levelSince)));
+        parts.append(wording::seriesCount(progress.seriesAtLevel) +
+                     QStringLiteral(" \u00e0 ce niveau"));
+        if (progress.bestPointsAtLevel)
+            parts.append(QStringLiteral("meilleurs points \u00e0 ce niveau\u00a0: %1")
+                             .arg(*progress.bestPointsAtLevel));
+        parts.append(wording::seriesCount(pupil.series.size()) +
+                     QStringLiteral(" dans la p\u00e9riode"));
     }
     parts.append(QStringLiteral("bilan du %1").arg(frenchDate(today)));
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 
-void pupilPage(Sheet &sheet, const Pupil &pupil, bool places, const QDate &today)
+void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, bool places,
+               const DateSpan &span, const QDate &today)
 {
     pageTitle(sheet, QStringLiteral("Calcul mental \u2014 %1").arg(escaped(pupil.name)),
-              pupilSubtitle(pupil, places, today));
+              pupilSubtitle(pupil, progress, places, today));
     double y = margin + 16;
+    if (progress.needsHelp() && pupil.readable) {
+        sheet.setFont(9, true);
+        sheet.line({margin, y - 1.5, contentWidth, 5},
+                   QStringLiteral("\u00c0 aider (%1)\u00a0: %2")
+                       .arg(needWord(progress.need), progress.reason));
+    }
     if (!pupil.readable || pupil.series.isEmpty()) {
         sheet.setFont(10, false, true);
         if (!pupil.readable)
@@ -215,7 +235,7 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, bool places, const QDate &today
     }
     sheet.setFont(8);
     sheet.paragraph({margin, pupilChart().top() - 9, contentWidth, 8}, legend(), Qt::darkGray);
-    drawProgress(sheet, pupilChart(), pupil, barsOnPage);
+    drawProgress(sheet, pupilChart(), pupil, barsOnPage, span);
 
     y = pupilChart().bottom() + 5;
     if (!pupil.note.isEmpty()) {
@@ -240,53 +260,6 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, bool places, const QDate &today
         y += rowHeight;
     }
 }
-bool classPages(Sheet &sheet, const ClassReport &report, const QDate &today)
-{
-    if (!sheet.painter().isActive())
-        return false;
-    sheet.setFooter(QStringLiteral("Calcul mental \u00b7 bilan du %1").arg(frenchDate(today)));
-    const qsizetype count = report.pupils.size();
-    const QString subtitle = QStringLiteral("Bilan du %1 \u00b7 %2 \u00e9l\u00e8ve%3")
-                                 .arg(frenchDate(today))
-                                 .arg(count)
-                                 .arg(count > 1 ? QStringLiteral("s") : QString());
-    QStringList notes;
-    classTable(sheet, report, today, subtitle, notes);
-
-    qsizetype noteNumber = 0;
-    for (qsizetype i = 0; i < report.pupils.size(); ++i) {
-        const int onPage = int(i % cardsPerPage);
-        if (onPage == 0) {
-            sheet.newPage();
-            sheet.setFont(13, true);
-            sheet.line({margin, margin, contentWidth, 7},
-                       QStringLiteral("Les progr\u00e8s de chaque \u00e9l\u00e8ve"));
-            sheet.setFont(8);
-            sheet.paragraph({margin, margin + 7.5, contentWidth, 8}, legend(), Qt::darkGray);
-        }
-        const Pupil &pupil = report.pupils[i];
-        if (!pupil.note.isEmpty())
-            ++noteNumber;
-        pupilCard(sheet, card(onPage), pupil, report.severalPlaces, noteNumber);
-    }
-    sheet.finish();
-    return true;
-}
-
-bool pupilPages(Sheet &sheet, const QList<Pupil> &pupils, bool places, const QDate &today)
-{
-    if (!sheet.painter().isActive())
-        return false;
-    sheet.setFooter(QStringLiteral("Calcul mental \u00b7 bilan du %1").arg(frenchDate(today)));
-    for (qsizetype i = 0; i < pupils.size(); ++i) {
-        if (i > 0)
-            sheet.newPage();
-        pupilPage(sheet, pupils[i], places, today);
-    }
-    sheet.finish();
-    return true;
-}
-
 } // namespace
 
 QRectF cardChart(int indexOnPage)
@@ -299,33 +272,114 @@ QRectF pupilChart()
     return {margin, 42, contentWidth, 100};
 }
 
-bool writeClassPdf(QIODevice *device, const ClassReport &report, const QDate &today)
+namespace {
+QString footerText(const Period &period, const QDate &today)
+{
+    return QStringLiteral("Calcul mental \u00b7 bilan du %1 \u00b7 p\u00e9riode\u00a0: %2")
+        .arg(frenchDate(today), wording::periodText(period.from, period.to));
+}
+
+// The days the drawings span: the period where it is closed, the series
+// where it is open.
+DateSpan drawnSpan(const QList<Pupil> &pupils, const Period &period, const QDate &today)
+{
+    DateSpan span = spanOf(pupils);
+    if (period.from.isValid())
+        span.first = period.from;
+    if (period.to.isValid())
+        span.last = qMax(span.first, periodEnd(period, today));
+    return span;
+}
+bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, const QDate &today)
+{
+    if (!sheet.painter().isActive())
+        return false;
+    sheet.setFooter(footerText(period, today));
+    const qsizetype count = report.pupils.size();
+    const QString subtitle =
+        QStringLiteral("Bilan du %1 \u00b7 %2 \u00e9l\u00e8ve%3 \u00b7 p\u00e9riode\u00a0: %4")
+            .arg(frenchDate(today))
+            .arg(count)
+            .arg(count > 1 ? QStringLiteral("s") : QString())
+            .arg(wording::periodText(period.from, period.to));
+    const QList<PupilProgress> progress = classProgress(report, period, today);
+    QList<Pupil> pupils;
+    for (const PupilProgress &p : progress)
+        pupils.append(withinPeriod(report.pupils[p.index], period));
+    QStringList notes;
+    classTable(sheet, report, progress, period, today, subtitle, notes);
+
+    const DateSpan span = drawnSpan(pupils, period, today);
+    qsizetype noteNumber = 0;
+    for (qsizetype i = 0; i < pupils.size(); ++i) {
+        const int onPage = int(i % cardsPerPage);
+        if (onPage == 0) {
+            sheet.newPage();
+            sheet.setFont(13, true);
+            sheet.line({margin, margin, contentWidth, 7},
+                       QStringLiteral("Les progr\u00e8s de chaque \u00e9l\u00e8ve"));
+            sheet.setFont(8);
+            sheet.paragraph({margin, margin + 7.5, contentWidth, 8}, legend(), Qt::darkGray);
+        }
+        if (!pupils[i].note.isEmpty())
+            ++noteNumber;
+        pupilCard(sheet, card(onPage), pupils[i], progress[i], report.severalPlaces, noteNumber,
+                  span);
+    }
+    sheet.finish();
+    return true;
+}
+
+bool pupilPages(Sheet &sheet, const ClassReport &report, const QList<Pupil> &pupils,
+                const Period &period, const QDate &today)
+{
+    if (!sheet.painter().isActive())
+        return false;
+    sheet.setFooter(footerText(period, today));
+    const QDate classLast = classLastSeries(report, period, today);
+    for (qsizetype i = 0; i < pupils.size(); ++i) {
+        if (i > 0)
+            sheet.newPage();
+        const Pupil pupil = withinPeriod(pupils[i], period);
+        pupilPage(sheet, pupil, pupilProgress(pupils[i], period, today, classLast),
+                  report.severalPlaces, drawnSpan({pupil}, period, today), today);
+    }
+    sheet.finish();
+    return true;
+}
+} // namespace
+
+bool writeClassPdf(QIODevice *device, const ClassReport &report, const Period &period,
+                   const QDate &today)
 {
     QPdfWriter writer(device);
     writer.setTitle(QStringLiteral("Bilan de la classe"));
     Sheet sheet(writer);
-    return classPages(sheet, report, today);
+    return classPages(sheet, report, period, today);
 }
 
-bool printClass(QPagedPaintDevice &device, const ClassReport &report, const QDate &today)
+bool printClass(QPagedPaintDevice &device, const ClassReport &report, const Period &period,
+                const QDate &today)
 {
     Sheet sheet(device);
-    return classPages(sheet, report, today);
+    return classPages(sheet, report, period, today);
 }
 
-bool writePupilPdf(QIODevice *device, const QList<Pupil> &pupils, bool places, const QDate &today)
+bool writePupilPdf(QIODevice *device, const ClassReport &report, const QList<Pupil> &pupils,
+                   const Period &period, const QDate &today)
 {
     QPdfWriter writer(device);
-    writer.setTitle(QStringLiteral("Bilan de %1").arg(escaped(pupils.value(0).name)));
+    writer.setTitle(pupils.size() == 1 ? QStringLiteral("Bilan de %1").arg(escaped(pupils[0].name))
+                                       : QStringLiteral("Bilan de chaque \u00e9l\u00e8ve"));
     Sheet sheet(writer);
-    return pupilPages(sheet, pupils, places, today);
+    return pupilPages(sheet, report, pupils, period, today);
 }
 
-bool printPupils(QPagedPaintDevice &device, const QList<Pupil> &pupils, bool places,
-                 const QDate &today)
+bool printPupils(QPagedPaintDevice &device, const ClassReport &report, const QList<Pupil> &pupils,
+                 const Period &period, const QDate &today)
 {
     Sheet sheet(device);
-    return pupilPages(sheet, pupils, places, today);
+    return pupilPages(sheet, report, pupils, period, today);
 }
 
 } // namespace bilan

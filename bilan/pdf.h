@@ -1,5 +1,6 @@
 #pragma once
 
+#include "progress.h"
 #include "report.h"
 
 #include <QDate>
@@ -19,19 +20,23 @@ inline constexpr int cardsPerPage = 10;
 QRectF cardChart(int indexOnPage);
 QRectF pupilChart();
 
-// The class: the table on the first page (and more when the class is large),
-// the notes on what could not be read, then ten drawings a page, a pupil's
-// card for each row of the table. Returns false when the device could not be
-// written.
-bool writeClassPdf(QIODevice *device, const ClassReport &report, const QDate &today);
+// The class over the period: the table on the first page (and more when
+// the class is large), pupils who need help first with the reason, the notes
+// on what could not be read, then ten drawings a page over the same dated
+// axis, a pupil's card for each row of the table. Every page names the
+// period. Returns false when the device could not be written.
+bool writeClassPdf(QIODevice *device, const ClassReport &report, const Period &period,
+                   const QDate &today);
 
-// A page for each of these pupils (one name in several places): the large
-// drawing and the last series.
-bool writePupilPdf(QIODevice *device, const QList<Pupil> &pupils, bool places, const QDate &today);
+// A page for each of these pupils of the class (one name in several places,
+// or the whole class): the large drawing and the last series of the period.
+bool writePupilPdf(QIODevice *device, const ClassReport &report, const QList<Pupil> &pupils,
+                   const Period &period, const QDate &today);
 
 // The same pages on a printer set up for A4 with the full page to draw on.
-bool printClass(QPagedPaintDevice &device, const ClassReport &report, const QDate &today);
-bool printPupils(QPagedPaintDevice &device, const QList<Pupil> &pupils, bool places,
-                 const QDate &today);
+bool printClass(QPagedPaintDevice &device, const ClassReport &report, const Period &period,
+                const QDate &today);
+bool printPupils(QPagedPaintDevice &device, const ClassReport &report, const QList<Pupil> &pupils,
+                 const Period &period, const QDate &today);
 
 } // namespace bilan

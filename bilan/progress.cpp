@@ -97,6 +97,14 @@ bool movedUp(const Series &series)
     return earnsLevelUp(series.points) && series.level < topLevel();
 }
 
+qint32 leastLevelUpPoints()
+{
+    qint32 points = 0;
+    while (!earnsLevelUp(points))
+        ++points;
+    return points;
+}
+
 PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDate &today,
                             const QDate &classLast)
 {
@@ -170,8 +178,7 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
     return progress;
 }
 
-QList<PupilProgress> classProgress(const ClassReport &report, const Period &period,
-                                   const QDate &today)
+QDate classLastSeries(const ClassReport &report, const Period &period, const QDate &today)
 {
     const QDate end = period.to.isValid() ? qMin(period.to, today) : today;
     QDate classLast;
@@ -181,6 +188,13 @@ QList<PupilProgress> classProgress(const ClassReport &report, const Period &peri
                 classLast = qMax(classLast, series.date);
         }
     }
+    return classLast;
+}
+
+QList<PupilProgress> classProgress(const ClassReport &report, const Period &period,
+                                   const QDate &today)
+{
+    const QDate classLast = classLastSeries(report, period, today);
     QList<PupilProgress> progress;
     for (qsizetype i = 0; i < report.pupils.size(); ++i) {
         progress.append(pupilProgress(report.pupils[i], period, today, classLast));

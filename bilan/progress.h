@@ -71,6 +71,10 @@ struct PupilProgress
 QList<PupilProgress> classProgress(const ClassReport &report, const Period &period,
                                    const QDate &today);
 
+// The day of the class's last series in the period, up to today: what
+// "while the class plays" is measured against.
+QDate classLastSeries(const ClassReport &report, const Period &period, const QDate &today);
+
 // One pupil's progress as of the end of the period; classLast is the day of
 // the class's last series in the period, against which stopping is measured.
 PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDate &today,
@@ -79,5 +83,7 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
 // Whether this series moved the pupil up: the game's rule, at a level that
 // has one above it.
 bool movedUp(const Series &series);
+// The fewest points of a series that moves a pupil up.
+qint32 leastLevelUpPoints();
 
 } // namespace bilan

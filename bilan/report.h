@@ -12,17 +12,12 @@
 // without changing anything.
 namespace bilan {
 
-// A series that earned this many points moved the pupil up a level.
-inline constexpr qint32 levelUpPoints = 10;
-
 // One recorded series, as its line tells it: "5-3-12 -> Niveau 1 : 12 points.".
 struct Series
 {
     QDate date; // invalid when the line names no real day (31-2-12)
     qint32 level = 0;
     qint32 points = 0;
-
-    bool movedUp() const { return points >= levelUpPoints; }
 };
 
 // The series a line records, if it looks like a result line.

@@ -2,8 +2,10 @@
 
 #include "french.h"
 #include "names.h"
+#include "wording.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace bilan {
 
@@ -61,34 +63,72 @@ QString isoDate(const QDate &date)
     return date.isValid() ? date.toString(Qt::ISODate) : unknown;
 }
 
-QStringList classHeadings(bool places)
+QStringList classHeadings(bool places, ClassColumns columns)
 {
-    QStringList names{
-        QStringLiteral("\u00c9l\u00e8ve"),       QStringLiteral("Niveau"),
-        QStringLiteral("S\u00e9ries"),           QStringLiteral("Derni\u00e8re s\u00e9rie"),
-        QStringLiteral("Meilleurs points"),      QStringLiteral("Derniers points"),
-        QStringLiteral("S\u00e9ries en 7 jours")};
+    QStringList names;
+    switch (columns) {
+    case ClassColumns::Terminal:
+        names = wording::terminalHeadings();
+        break;
+    case ClassColumns::Printed:
+        names = wording::printedHeadings();
+        break;
+    case ClassColumns::Full:
+        names = wording::fullHeadings();
+        break;
+    }
     if (places)
         names.insert(1, QStringLiteral("Dossier"));
     return names;
 }
 
-QStringList classCells(const Pupil &pupil, bool places, const QDate &today, DateForm form)
+QString needWord(Need need)
 {
+    return wording::needWord(need);
+}
+
+QStringList classCells(const Pupil &pupil, const PupilProgress &progress, bool places,
+                       const QDate &end, DateForm form, ClassColumns columns)
+{
+    auto number = [](const std::optional<qint32> &n) {
+        return n ? QString::number(*n) : QString();
+    };
+    const bool known = pupil.readable && progress.level;
+    const QString level = known ? QString::number(*progress.level) : unknown;
+    const QString since = known && progress.levelSince.isValid() ? dateIn(form, progress.levelSince)
+                          : known                                ? QString()
+                                                                 : unknown;
+    const QString atLevel = known ? QString::number(progress.seriesAtLevel) : unknown;
+    const QString lastAtLevel = known ? number(progress.lastPointsAtLevel) : unknown;
+    const QString bestAtLevel = known ? number(progress.bestPointsAtLevel) : unknown;
+    const QString last = !pupil.readable          ? unknown
+                         : pupil.series.isEmpty() ? QString()
+                                                  : dateIn(form, pupil.series.last().date);
+    const QString week = pupil.readable ? QString::number(pupil.seriesInWeek(end)) : unknown;
     QStringList row;
-    if (!pupil.readable) {
-        row = QStringList(6, unknown);
-    } else {
-        row.append(pupil.level ? QString::number(*pupil.level) : unknown);
-        row.append(QString::number(pupil.series.size()));
-        if (pupil.series.isEmpty()) {
-            row.append({QString(), QString(), QString()});
-        } else {
-            row.append(dateIn(form, pupil.series.last().date));
-            row.append(QString::number(pupil.bestPoints()));
-            row.append(QString::number(pupil.series.last().points));
-        }
-        row.append(QString::number(pupil.seriesInWeek(today)));
+    switch (columns) {
+    case ClassColumns::Terminal:
+        row = {level,       since, atLevel, lastAtLevel,
+               bestAtLevel, last,  week,    needWord(progress.need)};
+        break;
+    case ClassColumns::Printed:
+        row = {level,       since,
+               atLevel,     lastAtLevel,
+               bestAtLevel, pupil.readable ? QString::number(pupil.series.size()) : unknown,
+               last,        week};
+        break;
+    case ClassColumns::Full: {
+        QString best = unknown;
+        if (pupil.readable)
+            best = pupil.series.isEmpty() ? QString() : QString::number(pupil.bestPoints());
+        row = {level,          since,
+               atLevel,        lastAtLevel,
+               bestAtLevel,    pupil.readable ? QString::number(pupil.series.size()) : unknown,
+               last,           best,
+               week,           needWord(progress.need),
+               progress.reason};
+        break;
+    }
     }
     if (places)
         row.prepend(escaped(pupil.place));
@@ -112,7 +152,7 @@ QList<QStringList> historyRows(const Pupil &pupil, bool places, DateForm form)
     for (const Series &series : pupil.series) {
         QStringList row{dateIn(form, series.date), QString::number(series.level),
                         QString::number(series.points),
-                        series.movedUp() ? QStringLiteral("oui") : QStringLiteral("non")};
+                        movedUp(series) ? QStringLiteral("oui") : QStringLiteral("non")};
         if (places)
             row.prepend(escaped(pupil.place));
         rows.append(row);
@@ -120,7 +160,8 @@ QList<QStringList> historyRows(const Pupil &pupil, bool places, DateForm form)
     return rows;
 }
 
-QString aligned(const QList<QStringList> &rows, const QList<bool> &right)
+QString aligned(const QList<QStringList> &rows, const QList<bool> &right, qsizetype width,
+                qsizetype shrinkable)
 {
     const qsizetype columns = rows.first().size();
     QList<qsizetype> widths(columns, 0);
@@ -128,11 +169,35 @@ QString aligned(const QList<QStringList> &rows, const QList<bool> &right)
         for (const auto &row : rows)
             widths[c] = qMax(widths[c], qMax<qsizetype>(1, displayWidth(row[c])));
     }
+    auto total = [&] {
+        qsizetype sum = 2 * (columns - 1);
+        for (const qsizetype w : widths)
+            sum += w;
+        return sum;
+    };
+    while (width > 0 && total() > width) {
+        const auto widest = std::max_element(widths.begin(), widths.begin() + shrinkable);
+        if (*widest <= 4)
+            break;
+        --*widest;
+    }
+    auto cut = [&](const QString &cell, qsizetype c) {
+        if (displayWidth(cell) <= widths[c])
+            return cell;
+        QString kept;
+        for (const char32_t ch : cell.toUcs4()) {
+            const QString next = kept + QString::fromUcs4(&ch, 1);
+            if (displayWidth(next) > widths[c] - 1)
+                break;
+            kept = next;
+        }
+        return kept + u'\u2026';
+    };
     QString text;
     auto addLine = [&](const QStringList &row) {
         QString line;
         for (qsizetype c = 0; c < columns; ++c) {
-            const QString cell = row[c].isEmpty() ? QStringLiteral("-") : french(row[c]);
+            const QString cell = row[c].isEmpty() ? QStringLiteral("-") : cut(french(row[c]), c);
             line += padded(cell, widths[c], right[c]) + QStringLiteral("  ");
         }
         while (line.endsWith(u' '))
@@ -149,6 +214,23 @@ QString aligned(const QList<QStringList> &rows, const QList<bool> &right)
     return text;
 }
 
+QString wrapped(const QString &text, qsizetype width)
+{
+    QString result;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QString line;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && displayWidth(line) + 1 + displayWidth(word) > width) {
+                result += line + u'\n';
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        result += line + u'\n';
+    }
+    return result;
+}
+
 QString csv(const QList<QStringList> &rows, CsvForm form)
 {
     const QChar separator = form == CsvForm::Spreadsheet ? u';' : u',';
@@ -162,23 +244,38 @@ QString csv(const QList<QStringList> &rows, CsvForm form)
     return text;
 }
 
-QString classTable(const ClassReport &report, const QDate &today)
+QDate periodEnd(const Period &period, const QDate &today)
 {
-    QList<QStringList> rows{classHeadings(report.severalPlaces)};
-    for (const Pupil &pupil : report.pupils)
-        rows.append(classCells(pupil, report.severalPlaces, today, DateForm::French));
-    // Numbers line up on the right, names and dates on the left.
-    QList<bool> right{false, true, true, false, true, true, true};
-    if (report.severalPlaces)
-        right.insert(1, false);
-    return aligned(rows, right);
+    return period.to.isValid() ? qMin(period.to, today) : today;
 }
 
-QString classCsv(const ClassReport &report, const QDate &today, CsvForm form)
+QString classTable(const ClassReport &report, const Period &period, const QDate &today)
 {
-    QList<QStringList> rows{classHeadings(report.severalPlaces)};
-    for (const Pupil &pupil : report.pupils)
-        rows.append(classCells(pupil, report.severalPlaces, today, DateForm::Iso));
+    const bool places = report.severalPlaces;
+    QList<QStringList> rows{classHeadings(places, ClassColumns::Terminal)};
+    for (const PupilProgress &progress : classProgress(report, period, today)) {
+        const Pupil pupil = withinPeriod(report.pupils[progress.index], period);
+        rows.append(classCells(pupil, progress, places, periodEnd(period, today), DateForm::French,
+                               ClassColumns::Terminal));
+    }
+    // Names line up on the left, numbers on the right. Long names are cut
+    // so that the table keeps to an 80-column terminal.
+    QList<bool> right{false, true, false, true, true, true, false, true, false};
+    if (places)
+        right.insert(1, false);
+    const QString table = aligned(rows, right, terminalWidth, places ? 2 : 1);
+    return table + u'\n' + wrapped(wording::terminalLegend(), terminalWidth);
+}
+
+QString classCsv(const ClassReport &report, const Period &period, const QDate &today, CsvForm form)
+{
+    const bool places = report.severalPlaces;
+    QList<QStringList> rows{classHeadings(places, ClassColumns::Full)};
+    for (const PupilProgress &progress : classProgress(report, period, today)) {
+        const Pupil pupil = withinPeriod(report.pupils[progress.index], period);
+        rows.append(classCells(pupil, progress, places, periodEnd(period, today), DateForm::Iso,
+                               ClassColumns::Full));
+    }
     return csv(rows, form);
 }
 

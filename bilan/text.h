@@ -1,5 +1,6 @@
 #pragma once
 
+#include "progress.h"
 #include "report.h"
 
 #include <QDate>
@@ -16,19 +17,36 @@ QString isoDate(const QDate &date);
 
 enum class DateForm { French, Iso };
 
+// Which columns a class table has: the terminal's fit 80 columns, the
+// printed page leaves the reason to a line of its own, a spreadsheet gets
+// them all.
+enum class ClassColumns { Terminal, Printed, Full };
+
 // The class table's column headings, and a pupil's row under them. "?"
-// stands for what could not be read; the last series' date and points are
-// empty for a pupil without series.
-QStringList classHeadings(bool places);
-QStringList classCells(const Pupil &pupil, bool places, const QDate &today, DateForm form);
+// stands for what could not be read; dates and points are empty where the
+// pupil has no series. The pupil is the one the progress was worked out
+// for, its series already limited to the period; the week is the seven days
+// up to `end`.
+QStringList classHeadings(bool places, ClassColumns columns);
+QStringList classCells(const Pupil &pupil, const PupilProgress &progress, bool places,
+                       const QDate &end, DateForm form, ClassColumns columns);
+// A word for the need, short enough for the terminal's column.
+QString needWord(Need need);
 
 // One pupil's history: a row per series, oldest first.
 QStringList historyHeadings(bool places);
 QList<QStringList> historyRows(const Pupil &pupil, bool places, DateForm form);
 
+inline constexpr qsizetype terminalWidth = 80;
+
 // Rows as aligned columns under their heading and a rule, each column on
-// the left or on the right as told; "-" fills an empty cell.
-QString aligned(const QList<QStringList> &rows, const QList<bool> &right);
+// the left or on the right as told; "-" fills an empty cell. With a width,
+// the widest of the first `shrinkable` columns is cut (ending in "…") until
+// the lines fit it.
+QString aligned(const QList<QStringList> &rows, const QList<bool> &right, qsizetype width = 0,
+                qsizetype shrinkable = 1);
+// Text broken between words into lines of at most this width.
+QString wrapped(const QString &text, qsizetype width);
 
 enum class CsvForm {
     Rfc4180,    // commas, UTF-8, CRLF
@@ -40,8 +58,12 @@ enum class CsvForm {
 // gets a leading apostrophe.
 QString csv(const QList<QStringList> &rows, CsvForm form);
 
-QString classTable(const ClassReport &report, const QDate &today);
-QString classCsv(const ClassReport &report, const QDate &today, CsvForm form);
+// The class, pupils who need help first, then what the columns and the
+// needs mean.
+QString classTable(const ClassReport &report, const Period &period, const QDate &today);
+QString classCsv(const ClassReport &report, const Period &period, const QDate &today, CsvForm form);
+// The last day a report over the period looks at: its end, or today.
+QDate periodEnd(const Period &period, const QDate &today);
 
 // The terminal's account of one pupil: who, where, level, then every series.
 QString historyText(const Pupil &pupil, bool places);

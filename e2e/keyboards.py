@@ -1,6 +1,7 @@
 """Answers typed on the keyboards pupils have: the top row of a French AZERTY
 and of a US QWERTY keyboard, and the numeric keypad; and the other roads into
-the answer field (dead keys, pastes, the context menu), which stay closed.
+the answer field: a dead key before a digit types the digit, any other dead
+key, pastes and the context menu put nothing.
 
 Keys are pressed by keycode, as a finger presses a physical key, so what a
 key types depends only on the layout the X server holds, as on a pupil's
@@ -285,8 +286,8 @@ def new_player_text(program, shot):
     return shot.count(x + 3, y + 3, w - 6, h - 6, dark_text)
 
 
-@scenario("dead keys of a French keyboard, pastes and the context menu put nothing "
-          "in the answer field", own_display=True)
+@scenario("dead keys of a French keyboard put a digit's own digit in the answer field, "
+          "pastes and the context menu nothing", own_display=True)
 def azerty_dead_keys_and_pastes(ctx):
     keyboard = Keyboard(ctx.desk, "fr")
     keyboard.expect(["AD11"], 0, ["dead_circumflex"])
@@ -306,8 +307,8 @@ def azerty_dead_keys_and_pastes(ctx):
     desk.wait_for("the play screen with the start picture", program.play_screen_ready)
     start_series(program)
 
-    two = keyboard.key("AE02", shift=True)
-    shapes = typed_alone(program, keyboard, {"2": two})
+    two, five = keyboard.key("AE02", shift=True), keyboard.key("AE05", shift=True)
+    shapes = typed_alone(program, keyboard, {"2": two, "5": five})
     circumflex, diaeresis = keyboard.key("AD11"), keyboard.key("AD11", shift=True)
     field = program.centre(EDIT1, parent=PANEL1)
     roads = [
@@ -315,8 +316,6 @@ def azerty_dead_keys_and_pastes(ctx):
         (f"{circumflex.label}, then space",
          lambda: keyboard.press(circumflex, keyboard.key("SPCE"))),
         (f"{diaeresis.label}, then i", lambda: keyboard.press(diaeresis, keyboard.key("AD08"))),
-        # Composed, these give "²": not a digit, though the key alone types 2.
-        (f"{circumflex.label}, then {two.label}", lambda: keyboard.press(circumflex, two)),
         ("Ctrl+V", lambda: desk.key("ctrl+v")),
         ("Shift+Insert", lambda: desk.key("shift+Insert")),
         ("a middle click on the field",
@@ -329,6 +328,17 @@ def azerty_dead_keys_and_pastes(ctx):
         stays(desk, f"a white and empty answer field under closed covers after {what}",
               lambda s: problem_untouched(program, s), 0.8)
         check(not other_windows(program), f"a menu or a message box opened after {what}")
+    # A dead key pressed by mistake before a digit composes "²" or "⁵": the
+    # field takes the digit alone, as its key types it.
+    for digit, key in (("2", two), ("5", five)):
+        keyboard.press(circumflex, key)
+        _, shape = desk.wait_for(f"{digit} in the answer field after {circumflex.label}, "
+                                 f"then {key.label}", lambda s: text_shown(program, s))
+        check(shape == shapes[digit], f"after {circumflex.label}, then {key.label}, the field "
+                                      f"shows other than the {digit} its key types")
+        keyboard.press(keyboard.key("BKSP"))
+        desk.wait_for("the answer field empty again after Backspace",
+                      lambda s: field_empty(program, s))
     # Typed keys still reach the field, and only they.
     keyboard.press(two)
     shot, shape = desk.wait_for("2 typed after all those", lambda s: text_shown(program, s))

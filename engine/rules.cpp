@@ -2,10 +2,22 @@
 
 #include "errors.h"
 
+#include <QList>
+
 bool answerKeyAllowed(QChar c)
 {
     const char16_t u = c.unicode();
     return u == 8 || u == 13 || u == u'.' || (u >= u'0' && u <= u'9');
+}
+
+QChar composedDigit(const QString &text)
+{
+    // Decomposition rather than a numeric value: digits of other scripts
+    // ("\u0665") have the value 5 but are no form of the key the pupil pressed.
+    if (text.toUcs4().size() != 1)
+        return QChar();
+    const QString base = text.normalized(QString::NormalizationForm_KD);
+    return base.size() == 1 && base[0] >= u'0' && base[0] <= u'9' ? base[0] : QChar();
 }
 
 namespace {

@@ -7,6 +7,12 @@
 // Characters the answer field lets through: Backspace, Return, "." and digits.
 bool answerKeyAllowed(QChar c);
 
+// The digit a composed text is a form of, such as "\u2075" that a dead ^
+// and 5 compose, or a subscript, circled or fullwidth digit: the text is one
+// character whose compatibility decomposition is one digit 0 to 9. Any other
+// text gives the null character.
+QChar composedDigit(const QString &text);
+
 // Whole-number conversion of a typed or stored text: an optional sign, then
 // decimal digits (leading zeros allowed), within 32 bits. Anything else throws
 // ConversionError with the message "\"text\" is an invalid integer"; a text

@@ -93,9 +93,9 @@ for page in "$work"/root/usr/share/man/fr/man1/*.1.gz; do
         MANWIDTH=$width LANG=C.UTF-8 man -l "$page" >"$work/page-$width.txt" 2>/dev/null
     done
     for word in "${words[@]}"; do
-        wide=$(grep -o -- "$word" "$work/page-200.txt" | wc -l)
+        wide=$({ grep -o -- "$word" "$work/page-200.txt" || true; } | wc -l)
         for width in 30 40 50 60 70 80; do
-            narrow=$(grep -o -- "$word" "$work/page-$width.txt" | wc -l)
+            narrow=$({ grep -o -- "$word" "$work/page-$width.txt" || true; } | wc -l)
             [ "$narrow" -eq "$wide" ] ||
                 fail "$(basename "$page"): \"$word\" is cut at $width columns ($narrow of $wide whole)"
         done

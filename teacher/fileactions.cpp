@@ -108,7 +108,7 @@ void TeacherWindow::repairPupil()
         return;
     const ClassRow pupil = *row;
     // The level the pupil was playing at when the file last recorded a series.
-    const QList<bilan::Series> &all = m_report.pupils.value(pupil.progress.index).series;
+    const QList<bilan::Series> &all = unlimited(pupil).series;
     const qint32 level = qBound(1, all.isEmpty() ? 1 : all.last().level, 16);
     try {
         const players::Lines repaired = players::repairedLines(

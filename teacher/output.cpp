@@ -88,12 +88,9 @@ void TeacherWindow::buildMenus()
     bar->addActions({rename, level, remove});
 }
 
-bilan::ClassReport TeacherWindow::periodReport() const
+const bilan::Pupil &TeacherWindow::unlimited(const ClassRow &row) const
 {
-    bilan::ClassReport report = m_report;
-    for (bilan::Pupil &pupil : report.pupils)
-        pupil = bilan::withinPeriod(pupil, period());
-    return report;
+    return m_report.pupils[row.progress.index];
 }
 
 bool TeacherWindow::printPages(QPrinter &printer, bool wholeClass)
@@ -106,8 +103,8 @@ bool TeacherWindow::printPages(QPrinter &printer, bool wholeClass)
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
     if (wholeClass)
-        return bilan::printClass(printer, periodReport(), s.today());
-    return bilan::printPupils(printer, {row->pupil}, m_report.severalPlaces, s.today());
+        return bilan::printClass(printer, m_report, period(), s.today());
+    return bilan::printPupils(printer, m_report, {unlimited(*row)}, period(), s.today());
 }
 
 void TeacherWindow::printClass()
@@ -155,9 +152,9 @@ void TeacherWindow::savePdf(bool wholeClass)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (wholeClass)
-        bilan::writeClassPdf(&buffer, periodReport(), s.today());
+        bilan::writeClassPdf(&buffer, m_report, period(), s.today());
     else
-        bilan::writePupilPdf(&buffer, {row->pupil}, m_report.severalPlaces, s.today());
+        bilan::writePupilPdf(&buffer, m_report, {unlimited(*row)}, period(), s.today());
     save(QStringLiteral("Le PDF"), withSuffix(path, QStringLiteral(".pdf")), bytes);
 }
 
@@ -169,7 +166,7 @@ void TeacherWindow::exportSpreadsheet()
     if (path.isEmpty())
         return;
     save(QStringLiteral("Le tableau"), withSuffix(path, QStringLiteral(".csv")),
-         bilan::classCsv(periodReport(), s.today(), bilan::CsvForm::Spreadsheet).toUtf8());
+         bilan::classCsv(m_report, period(), s.today(), bilan::CsvForm::Spreadsheet).toUtf8());
 }
 
 } // namespace teacher

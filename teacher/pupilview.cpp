@@ -11,9 +11,10 @@
 
 namespace teacher {
 
-void ProgressChart::setPupil(const std::optional<bilan::Pupil> &pupil)
+void ProgressChart::setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span)
 {
     m_pupil = pupil;
+    m_span = span;
     update();
 }
 
@@ -32,7 +33,8 @@ void ProgressChart::paintEvent(QPaintEvent *)
                    Qt::AlignCenter, Qt::darkGray);
         return;
     }
-    bilan::drawProgress(sheet, area.adjusted(2, 2, -2, -2), *m_pupil, int(area.width() / 1.5));
+    bilan::drawProgress(sheet, area.adjusted(2, 2, -2, -2), *m_pupil, int(area.width() / 1.5),
+                        m_span);
 }
 
 PupilView::PupilView(QWidget *parent)
@@ -55,12 +57,12 @@ PupilView::PupilView(QWidget *parent)
     layout->addWidget(title);
     layout->addWidget(chart, 3);
     layout->addWidget(series, 2);
-    setPupil(std::nullopt);
+    setPupil(std::nullopt, {});
 }
 
-void PupilView::setPupil(const std::optional<bilan::Pupil> &pupil)
+void PupilView::setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span)
 {
-    chart->setPupil(pupil);
+    chart->setPupil(pupil, span);
     series->setRowCount(0);
     title->setText(pupil ? pupil->name : QString());
     if (!pupil)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart.h"
 #include "report.h"
 
 #include <QWidget>
@@ -17,7 +18,8 @@ class ProgressChart : public QWidget
     Q_OBJECT
 public:
     using QWidget::QWidget;
-    void setPupil(const std::optional<bilan::Pupil> &pupil);
+    // The pupil's series drawn over the days of the span.
+    void setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span);
     QSize sizeHint() const override { return {420, 220}; }
 
 protected:
@@ -25,6 +27,7 @@ protected:
 
 private:
     std::optional<bilan::Pupil> m_pupil;
+    bilan::DateSpan m_span;
 };
 
 class PupilView : public QWidget
@@ -32,7 +35,7 @@ class PupilView : public QWidget
     Q_OBJECT
 public:
     explicit PupilView(QWidget *parent = nullptr);
-    void setPupil(const std::optional<bilan::Pupil> &pupil);
+    void setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span);
 
 private:
     QLabel *title;

@@ -224,7 +224,10 @@ void TeacherWindow::choose(const QString &name)
 void TeacherWindow::showChosen()
 {
     const ClassRow *row = chosen();
-    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt);
+    // The chart spans the whole period, so that a pupil who stopped looks
+    // stopped.
+    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt,
+                      {m_from->date(), m_to->date()});
     updateActions();
 }
 

@@ -65,7 +65,9 @@ private:
     void showChosen();
     void updateActions();
     void watchFolders();
-    bilan::ClassReport periodReport() const;
+    // The pupil of the row with every series, which the reports limit to
+    // the period themselves.
+    const bilan::Pupil &unlimited(const ClassRow &row) const;
     void savePdf(bool wholeClass);
     // Writes a report the teacher asked for, never among the pupils' files,
     // whole or not at all; a failure is told.

@@ -193,11 +193,22 @@ inline bool isBar(const QImage &page, int x, int y)
     return near(c, bilan::barColour) || near(c, bilan::levelUpColour);
 }
 
+// A column holds a bar when a bar's colour shows in the few rows above the
+// floor: the hatching of a bar leaves white between its lines.
+inline bool isBarColumn(const QImage &page, int x, int floor)
+{
+    for (int y = floor - 4; y <= floor; ++y) {
+        if (isBar(page, x, y))
+            return true;
+    }
+    return false;
+}
+
 struct MeasuredBar
 {
     double centre; // mm from the panel's left edge
     double height; // mm
-    QColor colour;
+    bool hatched;  // white shows between the bar's own lines
 };
 
 // The bars standing on the bottom edge of a panel, found by their colours.
@@ -207,21 +218,30 @@ inline QList<MeasuredBar> barsIn(const QImage &page, const QRectF &panel)
     const int floor = px(panel.bottom()) - 3;
     int x = px(panel.left());
     while (x < px(panel.right())) {
-        if (!isBar(page, x, floor)) {
+        if (!isBarColumn(page, x, floor)) {
             ++x;
             continue;
         }
         const int first = x;
-        while (x < px(panel.right()) && isBar(page, x, floor))
+        while (x < px(panel.right()) && isBarColumn(page, x, floor))
             ++x;
-        const int centre = (first + x - 1) / 2;
+        auto rowHasBar = [&](int y) {
+            for (int column = first; column < x; ++column) {
+                // The dashed line of ten points crosses the tall bars.
+                if (isBar(page, column, y) ||
+                    near(page.pixelColor(column, y), bilan::levelUpLineColour))
+                    return true;
+            }
+            return false;
+        };
         int top = floor;
-        // The dashed line of ten points crosses the tall bars.
-        while (top > 0 && (isBar(page, centre, top - 1) ||
-                           near(page.pixelColor(centre, top - 1), bilan::levelUpLineColour)))
+        while (top > 0 && rowHasBar(top - 1))
             --top;
-        bars.append({centre * 25.4 / dpi - panel.left(), (px(panel.bottom()) - top) * 25.4 / dpi,
-                     page.pixelColor(centre, floor)});
+        bool hatched = false;
+        for (int column = first + 1; column < x - 1; ++column)
+            hatched = hatched || near(page.pixelColor(column, floor - 2), Qt::white);
+        bars.append({(first + x - 1) / 2.0 * 25.4 / dpi - panel.left(),
+                     (px(panel.bottom()) - top) * 25.4 / dpi, hatched});
     }
     return bars;
 }
@@ -238,43 +258,63 @@ inline bool colourNear(const QImage &page, const QColor &colour, const QPointF &
     return false;
 }
 
-// Léa's drawing where its area says: four bars (the series of 0 points has
-// none) at their heights and colours, the line of ten points across, and the
-// level's steps at levels 1 and 3.
-inline void checkLeasDrawing(const QImage &page, const QRectF &area)
+// Léa's drawing where its area says, over this span: a bar for the series
+// of each run of days (none where the mean is 0), at the mean's height,
+// hatched where a series moved her up; the level's steps at levels 1 and 3,
+// and a triangle above the level she left at each level-up.
+inline void checkLeasDrawing(const QImage &page, const QRectF &area, const bilan::DateSpan &span,
+                             int maxBars)
 {
     const bilan::ChartFrames frames = bilan::chartFrames(area);
+    const bilan::TimeScale time = bilan::timeScale(frames, span, maxBars);
+    QMap<qint64, QList<int>> pointsOfBar;
+    QMap<qint64, bool> levelUpInBar;
+    for (const auto &[daysBefore, level, points] : leasSeries) {
+        const qint64 bar = time.barOf(today.addDays(-daysBefore));
+        pointsOfBar[bar].append(points);
+        levelUpInBar[bar] = levelUpInBar[bar] || points >= 10;
+    }
     const QRectF &points = frames.points;
+    QList<double> centres, heights;
+    QList<bool> hatched;
+    for (auto it = pointsOfBar.begin(); it != pointsOfBar.end(); ++it) {
+        double mean = 0;
+        for (const int p : *it)
+            mean += p;
+        mean /= double(it->size());
+        if (mean == 0)
+            continue;
+        centres.append(time.slotLeft(it.key()) + time.slotWidth() / 2 - points.left());
+        heights.append(mean / 20 * points.height());
+        hatched.append(levelUpInBar[it.key()]);
+    }
     const QList<MeasuredBar> bars = barsIn(page, points);
-    QCOMPARE(bars.size(), 4);
-    const double slot = points.width() / 5;
-    const QList<int> slotOf{0, 1, 3, 4};
-    const QList<double> expected{4, 12, 20, 7}; // on a scale of 20
+    QCOMPARE(bars.size(), centres.size());
     const double tolerance = 3 * 25.4 / dpi;
     for (qsizetype i = 0; i < bars.size(); ++i) {
-        QVERIFY2(qAbs(bars[i].centre - (slotOf[i] + 0.5) * slot) < tolerance,
+        QVERIFY2(qAbs(bars[i].centre - centres[i]) < tolerance,
                  qPrintable(QStringLiteral("bar %1 at %2 mm").arg(i).arg(bars[i].centre)));
-        QVERIFY2(qAbs(bars[i].height - expected[i] / 20 * points.height()) < tolerance,
+        QVERIFY2(qAbs(bars[i].height - heights[i]) < tolerance,
                  qPrintable(QStringLiteral("bar %1 is %2 mm high").arg(i).arg(bars[i].height)));
-        QVERIFY(near(bars[i].colour, expected[i] >= 10 ? bilan::levelUpColour : bilan::barColour));
+        QCOMPARE(bars[i].hatched, hatched[i]);
     }
-    // Over the empty slot, the line of ten points halfway up.
-    bool tenLine = false;
-    for (double x = points.left() + 2 * slot; x < points.left() + 3 * slot; x += 0.5)
-        tenLine = tenLine || colourNear(page, bilan::levelUpLineColour,
-                                        {x, points.bottom() - points.height() / 2}, 1);
-    QVERIFY(tenLine);
     const QRectF &levels = frames.levels;
-    auto levelAt = [&](int level) {
-        return levels.bottom() - (level - 1) / 16.0 * levels.height();
-    };
-    QVERIFY(colourNear(page, bilan::levelColour, {levels.left() + slot / 2, levelAt(1)}, 2));
-    QVERIFY(colourNear(page, bilan::levelColour, {levels.left() + 4.5 * slot, levelAt(3)}, 2));
-    QVERIFY(!colourNear(page, bilan::levelColour, {levels.left() + 4.5 * slot, levelAt(1)}, 2));
+    const QDate first = today.addDays(-std::get<0>(leasSeries.first()));
+    QVERIFY(colourNear(page, bilan::levelColour, {time.x(first), bilan::levelY(levels, 1)}, 2));
+    QVERIFY(colourNear(page, bilan::levelColour, {time.x(today), bilan::levelY(levels, 3)}, 2));
+    QVERIFY(!colourNear(page, bilan::levelColour, {time.x(today), bilan::levelY(levels, 1)}, 2));
+    // The triangles of her two level-ups, and none over her first series.
+    const double mark = area.height() < 60 ? 1.6 * 0.7 : 2.4 * 0.7;
+    for (const auto &[daysBefore, level, points] : leasSeries) {
+        const QPointF centre(time.x(today.addDays(-daysBefore)),
+                             bilan::levelY(levels, level) - mark);
+        QCOMPARE(colourNear(page, bilan::levelColour, centre, 0), points >= 10);
+    }
 }
+
 // The fixture class's report as the library writes it, or Léa's page alone,
 // rendered.
-inline QList<QImage> fixtureClassPdf(bool leaAlone)
+inline QList<QImage> fixtureClassPdf(bool leaAlone, const bilan::Period &period = {})
 {
     Home home;
     writeClass(home);
@@ -285,9 +325,10 @@ inline QList<QImage> fixtureClassPdf(bool leaAlone)
     if (!file.open(QIODevice::WriteOnly))
         return {};
     const bool written =
-        leaAlone ? bilan::writePupilPdf(
-                       &file, bilan::pupilsNamed(report, QStringLiteral("L\u00e9a")), false, today)
-                 : bilan::writeClassPdf(&file, report, today);
+        leaAlone ? bilan::writePupilPdf(&file, report,
+                                        bilan::pupilsNamed(report, QStringLiteral("L\u00e9a")),
+                                        period, today)
+                 : bilan::writeClassPdf(&file, report, period, today);
     file.close();
     return written ? render(pdf) : QList<QImage>{};
 }

@@ -39,6 +39,23 @@ private slots:
 
 using namespace bilantest;
 
+namespace {
+// Name, level, series, last series, best points, last points and series in
+// the last seven days, from the spreadsheet's row.
+QStringList summaryColumns(const bilan::Pupil &pupil,
+                           bilan::DateForm form = bilan::DateForm::French)
+{
+    const bilan::PupilProgress progress = bilan::pupilProgress(pupil, {}, today, {});
+    const QStringList full =
+        bilan::classCells(pupil, progress, false, today, form, bilan::ClassColumns::Full);
+    const QString last = pupil.series.isEmpty() ? QString()
+                         : pupil.readable       ? QString::number(pupil.series.last().points)
+                                                : QStringLiteral("?");
+    QString level = pupil.readable && pupil.level ? QString::number(*pupil.level) : "?";
+    return {full[0], level, full[6], full[7], full[8], last, full[9]};
+}
+} // namespace
+
 void TestBilan::resultLines_data()
 {
     QTest::addColumn<QByteArray>("line");
@@ -164,8 +181,7 @@ void TestBilan::summaryOfEachFile()
     const bilan::ClassReport report = bilan::readClass({home.dataDir()});
     QCOMPARE(report.pupils.size(), 1);
     const bilan::Pupil &pupil = report.pupils[0];
-    QCOMPARE(bilan::classCells(pupil, false, today, bilan::DateForm::French),
-             QStringList{QStringLiteral("L\u00e9a")} + columns);
+    QCOMPARE(summaryColumns(pupil), QStringList{QStringLiteral("L\u00e9a")} + columns);
     QCOMPARE(pupil.note.isEmpty(), !noted);
     if (noted)
         QVERIFY2(pupil.note.startsWith(QStringLiteral("\u00ab L\u00e9a \u00bb : ")),
@@ -184,7 +200,7 @@ void TestBilan::numbersOfAFixtureClass()
     QMap<QString, QStringList> rows;
     for (const bilan::Pupil &pupil : report.pupils) {
         names.append(pupil.name);
-        rows.insert(pupil.name, bilan::classCells(pupil, false, today, bilan::DateForm::Iso));
+        rows.insert(pupil.name, summaryColumns(pupil, bilan::DateForm::Iso));
     }
     // French order: accents and case do not count.
     QCOMPARE(names,
@@ -228,18 +244,18 @@ void TestBilan::tableAndCsvOfAClass()
     const Run table = runBilan(home);
     QCOMPARE(table.exitCode, 0);
     // Names line up on the left, numbers on the right; "-" where a pupil has
-    // no series yet, "?" for a level that cannot be read. The series are
-    // years old: none in the last seven days.
-    QCOMPARE(
-        table.text(),
-        QString::fromUtf8(
-            R"(Élève               Niveau  Séries  Dernière série  Meilleurs points  Derniers points  Séries en 7 jours
-------------------  ------  ------  --------------  ----------------  ---------------  -----------------
-Dupont, "Jo"; fils      10       1  10/03/2012                    10               10                  0
-Émile                    ?       1  09/03/2012                     7                7                  0
-Léa                      2       2  06/03/2012                    12                4                  0
-zoé                      1       0  -                              -                -                  0
-)"));
+    // no series yet, "?" for a level that cannot be read. Those the teacher
+    // should look at come first. The series are years old: none in the last
+    // seven days.
+    QCOMPARE(table.text().section(u'\n', 0, 5),
+             QString::fromUtf8(
+                 R"(Élève               Niv.  Depuis      Sér.  Pts  Max  Dernière    7 j  Aide
+------------------  ----  ----------  ----  ---  ---  ----------  ---  ------
+zoé                    1  -              0    -    -  -             0  aucune
+Émile                  ?  ?              ?    ?    ?  09/03/2012    0  ?
+Dupont, "Jo"; fils    10  10/03/2012     1   10   10  10/03/2012    0  -
+Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
+                 .replace(QStringLiteral("7 j"), QStringLiteral("7\u00a0j")));
     // No-break spaces keep « : » and the guillemets with their words.
     QCOMPARE(
         table.err,
@@ -248,22 +264,26 @@ zoé                      1       0  -                              -           
 
     const Run csv = runBilan(home, {QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
-    QCOMPARE(csv.text(),
-             QStringLiteral("\u00c9l\u00e8ve,Niveau,S\u00e9ries,Derni\u00e8re s\u00e9rie,"
-                            "Meilleurs points,Derniers points,S\u00e9ries en 7 jours\r\n"
-                            "\"Dupont, \"\"Jo\"\"; fils\",10,1,2012-03-10,10,10,0\r\n"
-                            "\u00c9mile,?,1,2012-03-09,7,7,0\r\n"
-                            "L\u00e9a,2,2,2012-03-06,12,4,0\r\n"
-                            "zo\u00e9,1,0,,,,0\r\n"));
+    QCOMPARE(
+        csv.text(),
+        QStringLiteral("\u00c9l\u00e8ve,Niveau,Au niveau depuis,S\u00e9ries au niveau,Derniers "
+                       "points au niveau,Meilleurs points au niveau,S\u00e9ries,Derni\u00e8re "
+                       "s\u00e9rie,Meilleurs points,S\u00e9ries en 7\u00a0jours,\u00c0 "
+                       "aider,Pourquoi\r\n"
+                       "zo\u00e9,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e\r\n"
+                       "\u00c9mile,?,?,?,?,?,1,2012-03-09,7,0,?,niveau illisible dans le "
+                       "fichier\r\n"
+                       "\"Dupont, \"\"Jo\"\"; fils\",10,2012-03-10,1,10,10,1,2012-03-10,10,0,,\r\n"
+                       "L\u00e9a,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,\r\n"));
 
     // What a French spreadsheet opens without asking: a byte-order mark,
     // semicolons, the comma left alone and the semicolon quoted.
     const Run sheet = runBilan(home, {QStringLiteral("--tableur")});
     QCOMPARE(sheet.exitCode, 0);
-    QVERIFY(sheet.out.startsWith("\xef\xbb\xbf\xc3\x89l\xc3\xa8ve;Niveau;S\xc3\xa9ries;"));
-    QVERIFY2(sheet.text().contains(
-                 QStringLiteral("\r\n\"Dupont, \"\"Jo\"\"; fils\";10;1;2012-03-10;10;10;0\r\n"
-                                "\u00c9mile;?;1;2012-03-09;7;7;0\r\n")),
+    QVERIFY(sheet.out.startsWith("\xef\xbb\xbf\xc3\x89l\xc3\xa8ve;Niveau;Au niveau depuis;"));
+    QVERIFY2(sheet.text().contains(QStringLiteral(
+                 "\r\n\"Dupont, \"\"Jo\"\"; fils\";10;2012-03-10;1;10;10;1;2012-03-10;"
+                 "10;0;;\r\n")),
              sheet.out.constData());
 
     QCOMPARE(snapshot(home.rawDataDir()), before);
@@ -317,16 +337,16 @@ void TestBilan::namesAreSafeInTableAndCsv()
 
     bilan::ClassReport report;
     report.pupils.append(bilan::summarise(name, {levelHeading, "1", resultsHeading}));
-    const QStringList lines = bilan::classTable(report, today).split(u'\n');
-    QCOMPARE(lines.size(), 2 + 1 + 1); // heading, rule, the pupil, nothing after the last end
+    const QStringList lines = bilan::classTable(report, {}, today).split(u'\n');
+    QCOMPARE(lines[3], QString()); // heading, rule, the pupil, then the legend
     QVERIFY2(lines[2].startsWith(shown + QStringLiteral("  ")), qPrintable(lines[2]));
 
-    QCOMPARE(
-        bilan::classCsv(report, today, bilan::CsvForm::Rfc4180).section(QStringLiteral("\r\n"), 1),
-        csvCell + QStringLiteral(",1,0,,,,0\r\n"));
-    QCOMPARE(bilan::classCsv(report, today, bilan::CsvForm::Spreadsheet)
+    QCOMPARE(bilan::classCsv(report, {}, today, bilan::CsvForm::Rfc4180)
                  .section(QStringLiteral("\r\n"), 1),
-             csvCell + QStringLiteral(";1;0;;;;0\r\n"));
+             csvCell + QStringLiteral(",1,,0,,,0,,,0,,\r\n"));
+    QCOMPARE(bilan::classCsv(report, {}, today, bilan::CsvForm::Spreadsheet)
+                 .section(QStringLiteral("\r\n"), 1),
+             csvCell + QStringLiteral(";1;;0;;;0;;;0;;\r\n"));
 }
 
 void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
@@ -368,11 +388,16 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
     QCOMPARE(run.exitCode, 0);
     const QStringList records = run.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 1 + unreadable.size());
-    QCOMPARE(records[1], QStringLiteral("Anna,3,0,,,,0"));
+    // Files that cannot be read come first, for the teacher to look at.
+    QCOMPARE(records.last(), QStringLiteral("Anna,3,,0,,,0,,,0,,"));
     const QStringList notes = run.err.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(notes.size(), unreadable.size());
     for (qsizetype i = 0; i < unreadable.size(); ++i) {
-        QCOMPARE(records[2 + i], unreadable[i] + QStringLiteral(",?,?,?,?,?,?"));
+        QVERIFY2(records[1 + i].startsWith(unreadable[i] + QStringLiteral(",?,?,?,?,?,")),
+                 qPrintable(records[1 + i]));
+        QVERIFY2(records[1 + i].endsWith(QStringLiteral(",?,fichier illisible")) ||
+                     records[1 + i].endsWith(QStringLiteral(",?,niveau illisible dans le fichier")),
+                 qPrintable(records[1 + i]));
         QVERIFY2(notes[i].startsWith(bilan::french(QStringLiteral("calcul-mental-bilan : \u00ab ") +
                                                    unreadable[i] + QStringLiteral(" \u00bb : "))),
                  qPrintable(notes[i]));
@@ -428,12 +453,12 @@ void TestBilan::aClassFromSeveralPlaces()
                               QStringLiteral("--dossier"), lea + QStringLiteral("/."),
                               QStringLiteral("--csv"), QStringLiteral("--dossier"), missing});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.text(), QStringLiteral("\u00c9l\u00e8ve,Dossier,Niveau,S\u00e9ries,Derni\u00e8re "
-                                        "s\u00e9rie,Meilleurs points,Derniers points,S\u00e9ries "
-                                        "en 7 jours\r\n"
-                                        "Ali,tom,3,0,,,,0\r\n"
-                                        "Jo,lea,2,1,2012-03-05,12,12,0\r\n"
-                                        "Jo,tom,1,0,,,,0\r\n"));
+    // Those who have not played while the class did come first.
+    QCOMPARE(run.text().section(QStringLiteral("\r\n"), 1),
+             QStringLiteral("Ali,tom,3,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e\r\n"
+                            "Jo,tom,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e\r\n"
+                            "Jo,lea,2,2012-03-05,0,,,1,2012-03-05,12,0,,\r\n"));
+    QVERIFY(run.text().startsWith(QStringLiteral("\u00c9l\u00e8ve,Dossier,Niveau,")));
     QCOMPARE(run.err, bilan::french(QStringLiteral("calcul-mental-bilan : le dossier \u00ab %1 "
                                                    "\u00bb ne peut pas \u00eatre lu\n"))
                           .arg(missing));
@@ -503,24 +528,28 @@ void TestBilan::historyOfOnePupil()
 
 void TestBilan::pdfOfTheClassDrawsEachPupil()
 {
-    const QList<QImage> pages = fixtureClassPdf(false);
+    // The last thirty days, as Léa's series are.
+    const bilan::Period month{today.addDays(-30), {}};
+    const QList<QImage> pages = fixtureClassPdf(false, month);
     // The table, then ten drawings a page for eleven pupils.
     QCOMPARE(pages.size(), 3);
     QVERIFY(qAbs(pages[0].width() - px(210)) <= 1 && qAbs(pages[0].height() - px(297)) <= 1);
-    // Léa comes ninth in French order: the ninth card of the first page of
-    // drawings.
-    checkLeasDrawing(pages[1], bilan::cardChart(8));
-    // Max's 10,000 series fit the card as sixty bars, each the mean of a run.
-    QCOMPARE(barsIn(pages[1], bilan::chartFrames(bilan::cardChart(9)).points).size(), 60);
-    // zoé has no series: no bars in her card, on the last page.
-    QCOMPARE(barsIn(pages[2], bilan::chartFrames(bilan::cardChart(0)).points).size(), 0);
+    // Eight pupils without series and Émile's damaged file come first; Léa
+    // is the tenth card. Her drawing runs over the class's days, up to Max's
+    // last series yesterday.
+    const bilan::DateSpan span{month.from, today};
+    checkLeasDrawing(pages[1], bilan::cardChart(9), span, 60);
+    // Max played every day of the month but today: a bar a day.
+    QCOMPARE(barsIn(pages[2], bilan::chartFrames(bilan::cardChart(0)).points).size(), 30);
+    // zoé has no series: no bars in her card.
+    QCOMPARE(barsIn(pages[1], bilan::chartFrames(bilan::cardChart(7)).points).size(), 0);
 }
 
 void TestBilan::pdfOfOnePupil()
 {
     const QList<QImage> pages = fixtureClassPdf(true);
     QCOMPARE(pages.size(), 1);
-    checkLeasDrawing(pages[0], bilan::pupilChart());
+    checkLeasDrawing(pages[0], bilan::pupilChart(), {today.addDays(-20), today}, 120);
 }
 
 void TestBilan::commandsOnAnEmptyDataDirectory()
@@ -530,8 +559,8 @@ void TestBilan::commandsOnAnEmptyDataDirectory()
 
     const Run table = runBilan(home);
     QCOMPARE(table.exitCode, 0);
-    QCOMPARE(table.text().count(u'\n'), 2);
-    QVERIFY(table.text().startsWith(QStringLiteral("\u00c9l\u00e8ve  Niveau")));
+    QVERIFY(table.text().startsWith(QStringLiteral("\u00c9l\u00e8ve  Niv.  ")));
+    QCOMPARE(table.text().section(u'\n', 2, 2), QString()); // no row before the legend
     const Run csv = runBilan(home, {QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
     QCOMPARE(csv.text().count(QStringLiteral("\r\n")), 1);

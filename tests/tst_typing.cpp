@@ -17,9 +17,12 @@ class TestTyping : public QObject
     Q_OBJECT
 private slots:
     void chooserLoadsEveryTypedTextAsTyped();
+    void typingInChooserDoesNotOpenItsList();
     void answerFieldTakesNoTextButTypedKeys_data();
     void answerFieldTakesNoTextButTypedKeys();
     void answerFieldStillTakesTypedDigits();
+    void deadKeyBeforeDigitLosesTheDigit_data();
+    void deadKeyBeforeDigitLosesTheDigit();
 };
 
 namespace {
@@ -46,45 +49,114 @@ struct OpenProblem
     QLineEdit *edit = nullptr;
     bool shown = false;
 };
+
+// The chooser of three pupils, with the focus and its text selected; it
+// records each text loaded. Bad's level line is not a number: loading Bad
+// reports an error.
+struct Chooser
+{
+    Chooser()
+    {
+        f.writeFile(QStringLiteral("Bad"), "Ton niveau :\nxx\n");
+        f.writeFile(QStringLiteral("Blank"), pupilFile(4));
+        f.writeFile(QStringLiteral("Alice"), pupilFile(7));
+        f.form().Toutdebut();
+        shown = f.show();
+        combo = f.widget<QComboBox>("ComboBox1");
+        QApplication::setActiveWindow(&f.form());
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QObject::connect(combo, &QComboBox::editTextChanged, combo,
+                         [this] { loaded << f.state().joueur; });
+    }
+    WindowFixture f;
+    QComboBox *combo = nullptr;
+    QStringList loaded;
+    bool shown = false;
+};
+
+// Keys pressed on the keyboard, delivered as the window system delivers
+// them: to the open list when there is one.
+void press(QWidget *window, const QString &keys)
+{
+    for (QChar key : keys)
+        QTest::keyClick(window->windowHandle(), key.toLatin1());
+}
 } // namespace
 
 void TestTyping::chooserLoadsEveryTypedTextAsTyped()
 {
-    WindowFixture f;
-    // Bad's level line is not a number: loading Bad reports an error.
-    f.writeFile(QStringLiteral("Bad"), "Ton niveau :\nxx\n");
-    f.writeFile(QStringLiteral("Blank"), pupilFile(4));
-    f.writeFile(QStringLiteral("Alice"), pupilFile(7));
-    f.form().Toutdebut();
-    QVERIFY(f.show());
-    auto *combo = f.form().findChild<QComboBox *>("ComboBox1");
-    QApplication::setActiveWindow(&f.form());
-    combo->setFocus();
-    combo->lineEdit()->selectAll();
-
-    QStringList loaded;
-    connect(combo, &QComboBox::editTextChanged, combo, [&] { loaded << f.state().joueur; });
-    QTest::keyClicks(combo, QStringLiteral("Blank"));
+    Chooser c;
+    QVERIFY(c.shown);
+    QTest::keyClicks(c.combo, QStringLiteral("Blank"));
     // "B" stays "B": it is not turned into "Bad", whose error would show.
-    QCOMPARE(loaded, QStringList({"B", "Bl", "Bla", "Blan", "Blank"}));
-    QCOMPARE(combo->currentText(), QStringLiteral("Blank"));
-    QCOMPARE(f.dialogs.errors, QStringList());
-    QCOMPARE(f.state().niveau, 4);
+    QCOMPARE(c.loaded, QStringList({"B", "Bl", "Bla", "Blan", "Blank"}));
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blank"));
+    QCOMPARE(c.f.dialogs.errors, QStringList());
+    QCOMPARE(c.f.state().niveau, 4);
 
     // A lower-case "a" is not completed to "Alice", nor loaded as "alice".
-    combo->lineEdit()->selectAll();
-    loaded.clear();
-    QTest::keyClicks(combo, QStringLiteral("a"));
-    QCOMPARE(loaded, QStringList({"a"}));
-    QCOMPARE(combo->currentText(), QStringLiteral("a"));
-    QCOMPARE(f.form().findChild<QListWidget *>("ListBox1")->count(), 0);
+    c.combo->hidePopup();
+    c.combo->lineEdit()->selectAll();
+    c.loaded.clear();
+    QTest::keyClicks(c.combo, QStringLiteral("a"));
+    QCOMPARE(c.loaded, QStringList({"a"}));
+    QCOMPARE(c.combo->currentText(), QStringLiteral("a"));
+    QCOMPARE(c.f.widget<QListWidget>("ListBox1")->count(), 0);
+}
+
+void TestTyping::typingInChooserDoesNotOpenItsList()
+{
+    Chooser c;
+    QVERIFY(c.shown);
+    QWindow *keyboard = c.f.form().windowHandle();
+    press(&c.f.form(), QStringLiteral("B"));
+    QVERIFY(QApplication::activePopupWidget());
+    // The list is open, yet the next letters still go to the field and
+    // every text on the way is loaded as typed.
+    press(&c.f.form(), QStringLiteral("lank"));
+    QCOMPARE(c.loaded, QStringList({"B", "Bl", "Bla", "Blan", "Blank"}));
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blank"));
+    QCOMPARE(c.f.dialogs.errors, QStringList());
+    QCOMPARE(c.f.state().niveau, 4);
+
+    // A letter composed by a dead key goes there too: the input method
+    // composes for the open list as for the field.
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(QApplication::focusObject(), &query);
+    QVERIFY(query.value(Qt::ImEnabled).toBool());
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("\u00ea"));
+    QApplication::sendEvent(QApplication::focusObject(), &composed);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blank\u00ea"));
+    QTest::keyClick(keyboard, Qt::Key_Backspace);
+
+    // Backspace edits the field too; Escape closes the list, the text stays.
+    QTest::keyClick(keyboard, Qt::Key_Backspace);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blan"));
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blan"));
+
+    // Opened again by typing, the list still chooses a pupil with Down and
+    // Return; Return with nothing chosen keeps the typed text.
+    press(&c.f.form(), QStringLiteral("k"));
+    QVERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blank"));
+    press(&c.f.form(), QStringLiteral("y"));
+    QTest::keyClick(keyboard, Qt::Key_Down);
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Alice"));
+    QCOMPARE(c.f.state().niveau, 7);
 }
 
 void TestTyping::answerFieldTakesNoTextButTypedKeys_data()
 {
     QTest::addColumn<QString>("road");
-    for (const char *road :
-         {"Ctrl+V", "Shift+Insert", "composed text", "composed digit", "drop", "context menu"})
+    for (const char *road : {"Ctrl+V", "Shift+Insert", "composed text", "drop", "context menu"})
         QTest::newRow(road) << QString::fromLatin1(road);
 }
 
@@ -105,8 +177,7 @@ void TestTyping::answerFieldTakesNoTextButTypedKeys()
     } else if (road.startsWith(u"composed")) {
         // What an input method sends after a dead key and a letter or digit.
         QInputMethodEvent composed;
-        composed.setCommitString(road.endsWith(u"digit") ? QStringLiteral("\u00b2")
-                                                         : QStringLiteral("\u00ea"));
+        composed.setCommitString(QStringLiteral("\u00ea"));
         QApplication::sendEvent(edit, &composed);
     } else if (road == u"drop") {
         QMimeData data;
@@ -145,6 +216,46 @@ void TestTyping::answerFieldStillTakesTypedDigits()
     QTest::keyClicks(p.edit, QStringLiteral("7"));
     QTest::keyClick(p.edit, Qt::Key_Return);
     QCOMPARE(p.f.state().essais, 1);
+}
+
+void TestTyping::deadKeyBeforeDigitLosesTheDigit_data()
+{
+    // A French keyboard's ^ then 5 composes "\u2075": the pupil meant 5.
+    QTest::addColumn<QString>("composed");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("superscript five") << QStringLiteral("\u2075") << QStringLiteral("15");
+    QTest::newRow("superscript two") << QStringLiteral("\u00b2") << QStringLiteral("12");
+    QTest::newRow("subscript three") << QStringLiteral("\u2083") << QStringLiteral("13");
+    QTest::newRow("circled one") << QStringLiteral("\u2460") << QStringLiteral("11");
+    QTest::newRow("fullwidth zero") << QStringLiteral("\uff10") << QStringLiteral("10");
+    QTest::newRow("mathematical bold five")
+        << QString::fromUcs4(U"\U0001d7d3") << QStringLiteral("15");
+    // Not a form of one digit: refused whole, as every other composed text.
+    QTest::newRow("circled ten") << QStringLiteral("\u2469") << QStringLiteral("1");
+    QTest::newRow("Arabic-Indic five") << QStringLiteral("\u0665") << QStringLiteral("1");
+    QTest::newRow("vulgar half") << QStringLiteral("\u00bd") << QStringLiteral("1");
+    QTest::newRow("e circumflex") << QStringLiteral("\u00ea") << QStringLiteral("1");
+    QTest::newRow("two superscripts") << QStringLiteral("\u00b2\u00b3") << QStringLiteral("1");
+    QTest::newRow("circumflex and five") << QStringLiteral("^5") << QStringLiteral("1");
+}
+
+void TestTyping::deadKeyBeforeDigitLosesTheDigit()
+{
+    QFETCH(QString, composed);
+    OpenProblem p;
+    QVERIFY(p.open());
+    QTest::keyClick(p.edit, Qt::Key_1);
+    QInputMethodEvent event;
+    event.setCommitString(composed);
+    QApplication::sendEvent(p.edit, &event);
+    QTEST(p.edit->text(), "field");
+
+    // The digit is typed as its key would type it: the field's length limit
+    // holds, and the problem is checked on Return only.
+    QTest::keyClicks(p.edit, QStringLiteral("11"));
+    QApplication::sendEvent(p.edit, &event);
+    QCOMPARE(p.edit->text().size(), 3);
+    QCOMPARE(p.f.state().essais, 0);
 }
 
 QTEST_MAIN(TestTyping)

@@ -2,10 +2,12 @@
 
 #include "home.h"
 #include "pupilfile.h"
+#include "rules.h"
 #include "widgets.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -101,12 +103,10 @@ void TForm1::wireEvents()
 
 namespace {
 // The roads by which text reaches an edit field without a key press:
-// pasting (by keys or the middle button), dropping, and text composed by an
-// input method, such as a dead key followed by a letter.
+// pasting (by keys or the middle button) and dropping.
 bool bypassesKeyFilter(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::InputMethod:
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
@@ -132,6 +132,18 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != ui.Edit1)
         return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::InputMethod) {
+        // A dead key pressed by mistake before a digit composes "\u2075": the
+        // digit is typed as its own key, through the key filter. Any other
+        // composed text, such as a dead key and a letter, is refused.
+        const QChar digit = composedDigit(static_cast<QInputMethodEvent *>(event)->commitString());
+        if (!digit.isNull()) {
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier,
+                            digit);
+            QCoreApplication::sendEvent(ui.Edit1, &typed);
+        }
+        return true;
+    }
     if (bypassesKeyFilter(event))
         return true;
     if (event->type() != QEvent::KeyPress)

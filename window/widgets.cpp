@@ -1,17 +1,26 @@
 #include "widgets.h"
 
+#include "dropdown.h"
+
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace {
-void drawRaisedBevel(QPainter &p, const QRect &r)
+// Light on the top and left edges, dark on the others: raised; the other
+// way round: sunken.
+void drawBevel(QPainter &p, const QRect &r, bool raised = true)
 {
-    p.setPen(QColor(255, 255, 255, 170));
+    const QColor light(255, 255, 255, 170);
+    const QColor dark(0, 0, 0, 110);
+    p.setPen(raised ? light : dark);
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(QColor(0, 0, 0, 110));
+    p.setPen(raised ? dark : light);
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
 }
@@ -93,7 +102,7 @@ void TPanel::paintEvent(QPaintEvent *)
         r.adjust(1, 1, -1, -1);
     }
     if (m_raised)
-        drawRaisedBevel(p, r);
+        drawBevel(p, r);
     if (!m_caption.isEmpty()) {
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(rect(), Qt::AlignCenter, m_caption);
@@ -226,6 +235,37 @@ void TImage::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
+TBitBtn::TBitBtn(QWidget *parent) : QPushButton(parent) {}
+
+void TBitBtn::paintEvent(QPaintEvent *event)
+{
+    if (!property("backColor").isValid()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    // The style's gradient would lighten and darken the layout's colour:
+    // the face is that colour, flat, a shade darker while pressed. A
+    // disabled button keeps its face and greys its caption.
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const bool sunken = option.state & (QStyle::State_Sunken | QStyle::State_On);
+    const QColor face = palette().color(QPalette::Button);
+    p.fillRect(rect(), sunken ? face.darker(115) : face);
+    p.setPen(QColor(0, 0, 0, 150));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    drawBevel(p, rect().adjusted(1, 1, -2, -2), !sunken);
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+    if (sunken)
+        option.rect.translate(1, 1);
+    p.drawControl(QStyle::CE_PushButtonLabel, option);
+}
+
 void registerEmbeddedResources()
 {
     static const bool registered = [] {
@@ -285,6 +325,9 @@ void applyLayoutSettings(QWidget *root)
             }
             w->setPalette(pal);
         }
+        if (auto *combo = qobject_cast<QComboBox *>(w);
+            combo && combo->property("autoDropDown").toBool())
+            dropDownWhileTyping(combo);
         const QString back = w->property("backColor").toString();
         if (!back.isEmpty()) {
             const auto role = w->inherits("QAbstractButton") ? QPalette::Button

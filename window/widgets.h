@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
 
 // The small set of controls the window is built from, where Qt's own do not
@@ -141,6 +142,19 @@ private:
     bool m_pressed = false;
 };
 
+// A button. One the layout gives a colour ("backColor") shows a flat face
+// of that colour in a plain bevel, sunken while pressed; the others look as
+// the style draws them.
+class TBitBtn : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit TBitBtn(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // Registers the compiled-in layout and pictures; safe to call more than once.
 void registerEmbeddedResources();
 
@@ -150,7 +164,7 @@ const QPixmap &embeddedPicture(const QString &name, qreal devicePixelRatio = 1.0
 
 // Applies the layout's font, text colour and background settings, which the
 // Designer file stores as "fontSpec" ("Family|pixels|bold italic"),
-// "textColor" and "backColor" on each widget.
+// "textColor" and "backColor" on each widget, and "autoDropDown" on a combo box.
 void applyLayoutSettings(QWidget *root);
 
 // Position of a control in its parent's client area.
