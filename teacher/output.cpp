@@ -70,14 +70,14 @@ void TeacherWindow::buildMenus()
         QStringLiteral("Enregistrer la page de l'\u00e9l\u00e8ve en PDF\u2026"),
         &TeacherWindow::savePupilPdf);
     pupil->addSeparator();
-    QAction *rename =
-        add(pupil, "renamePupil", QStringLiteral("Renommer\u2026"), &TeacherWindow::renamePupil);
+    QAction *rename = add(pupil, "renamePupil", QStringLiteral("Renommer\u2026"),
+                          &TeacherWindow::renamePupil, QKeySequence(Qt::Key_F2));
     QAction *level =
         add(pupil, "setLevel", QStringLiteral("Changer le niveau\u2026"), &TeacherWindow::setLevel);
     add(pupil, "repairPupil", QStringLiteral("R\u00e9parer le fichier\u2026"),
         &TeacherWindow::repairPupil);
     QAction *remove = add(pupil, "removePupil", QStringLiteral("Mettre \u00e0 la corbeille\u2026"),
-                          &TeacherWindow::removePupil);
+                          &TeacherWindow::removePupil, QKeySequence::Delete);
 
     QToolBar *bar = addToolBar(QStringLiteral("Actions"));
     bar->setObjectName(QStringLiteral("toolbar"));
