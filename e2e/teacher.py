@@ -4,14 +4,11 @@ with the keyboard and the pointer as a teacher would."""
 
 import os
 import shlex
-import shutil
-import subprocess
-import tempfile
 import time
 
-from program import DATA_SUBDIR
+from program import Program
 from scenarios import check, scenario
-from xdisplay import Failure, pause, spawn, stop_process
+from xdisplay import Failure, pause
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DESKTOP_ENTRY = os.path.join(HERE, os.pardir, "packaging", "calcul-mental-bilan.desktop")
@@ -30,39 +27,19 @@ def exec_line():
     raise Failure("the desktop entry has no Exec line")
 
 
-class TeacherWindow:
+class TeacherWindow(Program):
     """One run of the teacher's window with a throwaway HOME."""
 
     def __init__(self, executable, scenario_dir, desk):
         # The built report tool lies beside the built game.
-        self.executable = os.path.join(os.path.dirname(os.path.dirname(executable)), "bilan",
-                                       "calcul-mental-bilan")
-        self.scenario_dir = scenario_dir
-        self.desk = desk
-        self.root = tempfile.mkdtemp(prefix="calcul-mental-e2e-bilan-")
-        self.home = os.path.join(self.root, "home")
-        self.runtime = os.path.join(self.root, "runtime")
-        self.data_dir = os.path.join(self.home, DATA_SUBDIR)
+        super().__init__(os.path.join(os.path.dirname(os.path.dirname(executable)), "bilan",
+                                      WM_CLASS), scenario_dir, desk)
         os.makedirs(self.data_dir)
-        os.makedirs(self.runtime, mode=0o700)
-        self.log_path = os.path.join(self.root, "program.log")
-        self.proc = None
-        self.window = None
 
     def start(self):
         command = exec_line()
         check(os.path.basename(command[0]) == WM_CLASS, f"the entry starts {command[0]}")
-        env = {
-            "HOME": self.home,
-            "DISPLAY": self.desk.display,
-            "XDG_RUNTIME_DIR": self.runtime,
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "LANG": "C.UTF-8",
-            "QT_QPA_PLATFORM": "xcb",
-        }
-        with open(self.log_path, "ab") as log:
-            self.proc = spawn([self.executable] + command[1:], env=env, cwd=self.root,
-                              stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.launch([self.executable] + command[1:])
         self.window = self.wait_window("the teacher's window", lambda w: w[2] > 600)
         return self
 
@@ -108,17 +85,6 @@ class TeacherWindow:
                 self.desk.shot()
                 raise Failure(f"after {timeout:.0f} s still waiting for {what}")
             pause(0.05)
-
-    def finish(self, keep_evidence):
-        if self.proc is not None:
-            stop_process(self.proc)
-        if keep_evidence:
-            os.makedirs(self.scenario_dir, exist_ok=True)
-            if os.path.exists(self.log_path):
-                shutil.copy(self.log_path, os.path.join(self.scenario_dir, "program.log"))
-            shutil.copytree(self.home, os.path.join(self.scenario_dir, "home"),
-                            dirs_exist_ok=True, symlinks=True)
-        shutil.rmtree(self.root, ignore_errors=True)
 
 
 def read(path):
