@@ -172,7 +172,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(keepQtWarningsQuiet);
 
     if (options.window && options.error.isEmpty() && !options.help && !options.version)
-        return teacher::runWindow(argc, argv, options.dataDirs);
+        return teacher::runWindow(argc, argv, options.dataDirs, options.period);
 
     // A PDF needs fonts, which need the graphical side of Qt, but never a
     // screen.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "progress.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -63,6 +65,7 @@ struct TeacherServices
     QString ownDataDir;            // the account's own data folder, ending with "/"
     QStringList extraDirs;         // folders named on the command line, for this time only
     QSettings *settings = nullptr; // where the added folders are remembered
+    bilan::Period period;          // shown first; an open end is the school year's
 };
 
 } // namespace teacher

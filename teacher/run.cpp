@@ -10,7 +10,7 @@
 
 namespace teacher {
 
-int runWindow(int &argc, char **argv, const QStringList &extraDirs)
+int runWindow(int &argc, char **argv, const QStringList &extraDirs, const bilan::Period &period)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Bilan de la classe"));
@@ -25,6 +25,7 @@ int runWindow(int &argc, char **argv, const QStringList &extraDirs)
         u'/';
     services.extraDirs = extraDirs;
     services.settings = &settings;
+    services.period = period;
     TeacherWindow window(std::move(services));
     window.show();
     return app.exec();

@@ -63,8 +63,8 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     }
     m_from->setObjectName(QStringLiteral("fromDate"));
     m_to->setObjectName(QStringLiteral("toDate"));
-    m_from->setDate(schoolYearStart(today));
-    m_to->setDate(today);
+    m_from->setDate(s.period.from.isValid() ? s.period.from : schoolYearStart(today));
+    m_to->setDate(s.period.to.isValid() ? s.period.to : today);
     m_folders->setObjectName(QStringLiteral("folders"));
     m_folders->setWordWrap(true);
     m_notes->setObjectName(QStringLiteral("notes"));

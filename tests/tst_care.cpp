@@ -2,6 +2,7 @@
 // history, and every refusal leaves the files exactly as they were.
 #include "care.h"
 #include "errors.h"
+#include "filesizelimit.h"
 #include "pupilfile.h"
 
 #include <QDir>
@@ -70,6 +71,7 @@ private slots:
     void setLevelKeepsHistory_data();
     void setLevelKeepsHistory();
     void removeGoesToTrash();
+    void fullDiskKeepsTheFile();
     void unsafeActionsAreRefused_data();
     void unsafeActionsAreRefused();
 
@@ -179,6 +181,19 @@ void TestCare::removeGoesToTrash()
     QCOMPARE(contentOf(home->path() + QStringLiteral("/share/Trash/files/") + lea), leaFile);
     QVERIFY(QFile::exists(home->path() + QStringLiteral("/share/Trash/info/") + lea +
                           QStringLiteral(".trashinfo")));
+}
+
+void TestCare::fullDiskKeepsTheFile()
+{
+    const QString lea = QStringLiteral("L\u00e9a");
+    QString why;
+    {
+        const FileSizeLimit full(40);
+        why = failureOf([&] { players::setPupilLevel(players::seePupil(dir, lea), 4); });
+    }
+    QVERIFY2(why.contains(QStringLiteral("Impossible")), qPrintable(why));
+    QCOMPARE(contentOf(dir + lea), leaFile);
+    QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 2);
 }
 
 void TestCare::unsafeActionsAreRefused_data()

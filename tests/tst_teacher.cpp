@@ -139,7 +139,7 @@ private slots:
     void foldersAddedAreRememberedAndUnreadableOnesNoted();
 
 private:
-    std::unique_ptr<teacher::TeacherWindow> makeWindow();
+    std::unique_ptr<teacher::TeacherWindow> makeWindow(const bilan::Period &period = {});
     QString path(const QString &name) const { return dataDir + name; }
 
     std::unique_ptr<QTemporaryDir> home;
@@ -173,13 +173,14 @@ void TestTeacher::cleanup()
     home.reset();
 }
 
-std::unique_ptr<teacher::TeacherWindow> TestTeacher::makeWindow()
+std::unique_ptr<teacher::TeacherWindow> TestTeacher::makeWindow(const bilan::Period &period)
 {
     teacher::TeacherServices services;
     services.today = [] { return today; };
     services.dialogs = &dialogs;
     services.ownDataDir = dataDir;
     services.settings = settings.get();
+    services.period = period;
     return std::make_unique<teacher::TeacherWindow>(services);
 }
 
@@ -243,10 +244,19 @@ void TestTeacher::choosingPupilShowsChartAndSeries()
         }
     }
     QVERIFY2(coloured > 500, qPrintable(QString::number(coloured)));
-    // The period limits the series shown.
+    // The period limits the series shown, and the school year is the one
+    // shown first.
+    QCOMPARE(window->period().from, QDate(2026, 9, 1));
     window->findChild<QDateEdit *>(QStringLiteral("fromDate"))->setDate(QDate(2026, 10, 1));
     QCOMPARE(window->chosen()->pupil.name, QStringLiteral("No\u00e9"));
-    QVERIFY(series->rowCount() < 26 && series->rowCount() > 0);
+    const int inOctober = series->rowCount();
+    QVERIFY(inOctober < 26 && inOctober > 0);
+    // So does one given at the start (--depuis with --fenetre).
+    auto later = makeWindow({QDate(2026, 10, 1), {}});
+    QCOMPARE(later->period().from, QDate(2026, 10, 1));
+    QCOMPARE(later->period().to, today);
+    later->choose(QStringLiteral("No\u00e9"));
+    QCOMPARE(later->chosen()->pupil.series.size(), inOctober);
 }
 
 void TestTeacher::fileActions_data()
