@@ -86,7 +86,7 @@ fi
 step "manual pages: options and button names never cut at the end of a line"
 # Each word is counted in the page laid out wide and narrow: a word cut by
 # hyphenation or at a dash is missing from the narrow count.
-words=(--csv --tableur --pdf --eleve --dossier --help --version
+words=(--csv --tableur --pdf --eleve --dossier --fenetre --help --version
     Jouer Vérifier Inscrire calcul-mental-bilan FICHIER /dev/stdout)
 for page in "$work"/root/usr/share/man/fr/man1/*.1.gz; do
     for width in 200 30 40 50 60 70 80; do
