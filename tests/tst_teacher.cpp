@@ -343,6 +343,11 @@ void TestTeacher::fileChangedSinceShownIsRefused()
     window->choose(noe);
     players::recordResult(dataDir, noe, 3, players::resultLine(today, 3, 4));
     const QByteArray recorded = contentOf(path(noe));
+    // The window notices the series recorded in its folder and will read
+    // the class again once the pupils' writes have settled.
+    for (int pass = 0; pass < 1000 && !window->refreshTimer()->isActive(); ++pass)
+        QCoreApplication::processEvents();
+    QVERIFY(window->refreshTimer()->isActive());
     dialogs.level = 4;
     window->setLevel();
     QCOMPARE(dialogs.told.size(), 1);
