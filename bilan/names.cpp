@@ -1,21 +1,24 @@
 #include "names.h"
 
+#include "characters.h"
+
 #include <QList>
 
 namespace bilan {
 
 namespace {
-bool reordersText(char32_t c)
-{
-    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
-
+// An ASCII character or a byte that is not UTF-8 as \x1B, \xFF; any other
+// character as \u00A0, so that it never reads like a stray byte.
 QString escape(char32_t c)
 {
-    const bool byte = c < 0x100;
+    const bool byte = c < 0x80;
     return (byte ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
            QString::number(uint(c), 16).toUpper().rightJustified(byte ? 2 : 4, u'0');
+}
+
+QString escapeByte(uchar b)
+{
+    return QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, u'0');
 }
 
 // The length of the UTF-8 sequence that starts at i, or 0 when the bytes
@@ -43,7 +46,7 @@ QString escaped(const QString &text)
     QString out;
     out.reserve(text.size());
     for (const char32_t c : text.toUcs4()) {
-        if (QChar::category(c) == QChar::Other_Control || reordersText(c))
+        if (players::isHidden(c))
             out += escape(c);
         else
             out += QString::fromUcs4(&c, 1);
@@ -57,7 +60,7 @@ QString escapedBytes(const QByteArray &bytes)
     for (qsizetype i = 0; i < bytes.size();) {
         const qsizetype length = sequenceAt(bytes, i);
         if (length == 0) {
-            out += escape(uchar(bytes[i]));
+            out += escapeByte(uchar(bytes[i]));
             ++i;
         } else {
             out += escaped(QString::fromUtf8(bytes.mid(i, length)));

@@ -8,8 +8,9 @@
 // included.
 namespace bilan {
 
-// Control characters and the invisible marks that reorder text, written as
-// \x1B or \u202E.
+// What a reader could not see or tell apart in a name (control characters,
+// marks that reorder text, invisible characters, blanks other than the
+// space), written as \x1B, \u202E or \u00A0.
 QString escaped(const QString &text);
 
 // A file name's bytes: valid UTF-8 as text (escaped as above), any other

@@ -134,7 +134,11 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
                        DateForm::French, ClassColumns::Printed);
         if (!pupil.note.isEmpty()) {
             notes.append(pupil.note);
-            cells[places ? 2 : 1] += QStringLiteral(" (%1)").arg(notes.size());
+            // The number of the note goes by the first "?" it explains.
+            qsizetype marked = places ? 2 : 1;
+            while (marked + 1 < cells.size() && !cells[marked].endsWith(u'?'))
+                ++marked;
+            cells[marked] += QStringLiteral(" (%1)").arg(notes.size());
         }
         if (i % 2 == 1)
             sheet.fill({margin, y, contentWidth, height}, shade);
@@ -226,11 +230,12 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, 
     }
     if (!pupil.readable || pupil.series.isEmpty()) {
         sheet.setFont(10, false, true);
-        if (!pupil.readable)
-            sheet.paragraph({margin, y, contentWidth, 20}, pupil.note);
-        else
+        if (pupil.readable) {
             sheet.line({margin, y, contentWidth, 6},
                        QStringLiteral("Aucune s\u00e9rie enregistr\u00e9e."));
+            y += 8;
+        }
+        sheet.paragraph({margin, y, contentWidth, 20}, pupil.note);
         return;
     }
     sheet.setFont(8);

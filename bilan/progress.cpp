@@ -99,10 +99,7 @@ bool movedUp(const Series &series)
 
 qint32 leastLevelUpPoints()
 {
-    qint32 points = 0;
-    while (!earnsLevelUp(points))
-        ++points;
-    return points;
+    return levelUpPoints;
 }
 
 PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDate &today,

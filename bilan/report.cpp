@@ -5,16 +5,9 @@
 #include "pupillist.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <algorithm>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace bilan {
 
@@ -28,40 +21,33 @@ QString noteAbout(const QString &name, const QString &what)
 // refused by the reader, with the reason in the note.
 Pupil readPupil(const QString &dataDir, const QString &name)
 {
-    Pupil pupil;
-    pupil.name = name;
     try {
-        pupil = summarise(name, players::readLines(players::pupilPath(dataDir, name)));
-        if (!pupil.level)
-            pupil.note =
-                noteAbout(name, QStringLiteral("la deuxi\u00e8me ligne n'est pas un niveau"));
+        return summarise(name, players::readLines(players::pupilPath(dataDir, name)));
     } catch (const AppError &e) {
+        Pupil pupil;
+        pupil.name = name;
         pupil.note = noteAbout(name, e.message());
+        return pupil;
     }
-    return pupil;
 }
 
-// Entries whose names are not UTF-8: Qt's listing cannot name them, so they
-// are found by their bytes, to be shown rather than silently left out.
-// Directories and links that lead nowhere are left out, as in the pupil list.
-QList<QByteArray> undecodableNames(const QString &dataDir)
+// "2 lignes ne se lisent pas comme des séries et ne sont pas comptées
+// (lignes 5, 9)", with the first few line numbers.
+QString unreadableNote(const QList<qsizetype> &lines)
 {
-    QList<QByteArray> names;
-    DIR *dir = opendir(QFile::encodeName(dataDir).constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = readdir(dir)) {
-        const QByteArray name = entry->d_name;
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = utf8(name);
-        struct stat st;
-        if (!utf8.hasError() || fstatat(dirfd(dir), name.constData(), &st, 0) != 0 ||
-            S_ISDIR(st.st_mode))
-            continue;
-        names.append(name);
-    }
-    closedir(dir);
-    return names;
+    QStringList numbers;
+    for (qsizetype i = 0; i < qMin<qsizetype>(lines.size(), 3); ++i)
+        numbers.append(QString::number(lines[i]));
+    if (lines.size() > 3)
+        numbers.append(QStringLiteral("\u2026"));
+    if (lines.size() == 1)
+        return QStringLiteral("1 ligne ne se lit pas comme une s\u00e9rie et n'est pas "
+                              "compt\u00e9e (ligne %1)")
+            .arg(numbers[0]);
+    return QStringLiteral("%1 lignes ne se lisent pas comme des s\u00e9ries et ne sont pas "
+                          "compt\u00e9es (lignes %2)")
+        .arg(lines.size())
+        .arg(numbers.join(QStringLiteral(", ")));
 }
 
 // Keeps one path of each directory named more than once, in the order given.
@@ -87,34 +73,6 @@ QStringList distinctDirectories(const QStringList &dataDirs, QStringList &notes)
 }
 } // namespace
 
-std::optional<Series> parseSeries(const QByteArray &line)
-{
-    // Result lines are plain ASCII, so Latin-1 reading keeps any other byte
-    // from ever matching.
-    static const QRegularExpression shape(QStringLiteral(
-        "^([0-9]{1,2}-[0-9]{1,2}-[0-9]{2}) -> Niveau (-?[0-9]+) : ([0-9]+) points\\.$"));
-    const auto match = shape.match(QString::fromLatin1(line));
-    if (!match.hasMatch())
-        return std::nullopt;
-    Series series;
-    bool levelOk = false;
-    bool pointsOk = false;
-    series.date = dateOfShortForm(match.capturedView(1));
-    series.level = match.capturedView(2).toInt(&levelOk);
-    series.points = match.capturedView(3).toInt(&pointsOk);
-    if (!levelOk || !pointsOk)
-        return std::nullopt;
-    return series;
-}
-
-QDate dateOfShortForm(QStringView text)
-{
-    const auto parts = text.split(u'-');
-    if (parts.size() != 3)
-        return {};
-    return QDate(2000 + parts[2].toInt(), parts[1].toInt(), parts[0].toInt());
-}
-
 qint32 Pupil::bestPoints() const
 {
     qint32 best = 0;
@@ -136,15 +94,19 @@ Pupil summarise(const QString &name, const players::Lines &lines)
     Pupil pupil;
     pupil.name = name;
     pupil.readable = true;
+    QStringList faults;
     try {
         pupil.level = players::levelOf(lines);
     } catch (const ConversionError &) {
-        pupil.level.reset();
+        faults.append(QStringLiteral("la deuxi\u00e8me ligne n'est pas un niveau"));
     }
-    for (qsizetype i = 2; i < lines.size(); ++i) {
-        if (const auto series = parseSeries(lines[i]))
-            pupil.series.append(*series);
-    }
+    players::History history = players::historyOf(lines);
+    pupil.series = std::move(history.series);
+    pupil.unreadableLines = history.unreadable.size();
+    if (!history.unreadable.isEmpty())
+        faults.append(unreadableNote(history.unreadable));
+    if (!faults.isEmpty())
+        pupil.note = noteAbout(name, faults.join(QStringLiteral(" ; ")));
     return pupil;
 }
 
@@ -186,12 +148,13 @@ ClassReport readClass(const QStringList &dataDirs)
     const QStringList places = placeLabels(dirs);
     report.severalPlaces = dirs.size() > 1;
     for (qsizetype i = 0; i < dirs.size(); ++i) {
-        for (const QString &name : players::listDataDirectory(dirs[i]).pupils) {
+        const players::DirectoryListing listing = players::listDataDirectory(dirs[i]);
+        for (const QString &name : listing.pupils) {
             report.pupils.append(readPupil(dirs[i], name));
             report.pupils.last().place = places[i];
             report.pupils.last().dataDir = dirs[i];
         }
-        for (const QByteArray &bytes : undecodableNames(dirs[i])) {
+        for (const QByteArray &bytes : listing.undecodable) {
             Pupil pupil;
             pupil.name = escapedBytes(bytes);
             pupil.place = places[i];

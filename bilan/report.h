@@ -13,36 +13,26 @@
 namespace bilan {
 
 // One recorded series, as its line tells it: "5-3-12 -> Niveau 1 : 12 points.".
-struct Series
-{
-    QDate date; // invalid when the line names no real day (31-2-12)
-    qint32 level = 0;
-    qint32 points = 0;
-};
-
-// The series a line records, if it looks like a result line.
-std::optional<Series> parseSeries(const QByteArray &line);
-
-// The day a short date names: "5-3-12" is 5 March 2012. Two-digit years are
-// read in 2000-2099; an impossible day gives an invalid date.
-QDate dateOfShortForm(QStringView text);
+using Series = players::Series;
 
 struct Pupil
 {
-    QString name;                // the file's name; bytes that are not UTF-8 appear as \xFF
-    QString place;               // which data directory, when several are read
-    QString dataDir;             // the data directory the file lies in
-    bool readable = false;       // false: the file could not be read at all
-    std::optional<qint32> level; // empty: the level line is missing or junk
-    QList<Series> series;        // oldest first
-    QString note;                // why a "?" is shown; empty when all was read
+    QString name;                  // the file's name; bytes that are not UTF-8 appear as \xFF
+    QString place;                 // which data directory, when several are read
+    QString dataDir;               // the data directory the file lies in
+    bool readable = false;         // false: the file could not be read at all
+    std::optional<qint32> level;   // empty: the level line is missing or junk
+    QList<Series> series;          // oldest first
+    qsizetype unreadableLines = 0; // result lines that do not read as a series
+    QString note;                  // why a "?" is shown; empty when all was read
 
     qint32 bestPoints() const;
     // Series recorded in the seven days up to today, today included.
     qsizetype seriesInWeek(const QDate &today) const;
 };
 
-// What a pupil's file says, from its lines.
+// What a pupil's file says, from its lines, with a note on what does not
+// read.
 Pupil summarise(const QString &name, const players::Lines &lines);
 
 struct ClassReport

@@ -106,26 +106,31 @@ QStringList classCells(const Pupil &pupil, const PupilProgress &progress, bool p
                                                   : dateIn(form, pupil.series.last().date);
     const QString week = pupil.readable ? QString::number(pupil.seriesInWeek(end)) : unknown;
     QStringList row;
+    // Spreadsheets get a number here and the lines left out in a column of
+    // their own; a reader gets the "?" that sends to the note.
+    const QString marked =
+        pupil.unreadableLines > 0 && form == DateForm::French ? QStringLiteral(" ?") : QString();
+    const QString series = pupil.readable ? QString::number(pupil.series.size()) + marked : unknown;
     switch (columns) {
     case ClassColumns::Terminal:
-        row = {level,       since, atLevel, lastAtLevel,
-               bestAtLevel, last,  week,    needWord(progress.need)};
+        row = {level,
+               since,
+               atLevel + (known ? marked : QString()),
+               lastAtLevel,
+               bestAtLevel,
+               last,
+               week,
+               needWord(progress.need)};
         break;
     case ClassColumns::Printed:
-        row = {level,       since,
-               atLevel,     lastAtLevel,
-               bestAtLevel, pupil.readable ? QString::number(pupil.series.size()) : unknown,
-               last,        week};
+        row = {level, since, atLevel, lastAtLevel, bestAtLevel, series, last, week};
         break;
     case ClassColumns::Full: {
         QString best = unknown;
         if (pupil.readable)
             best = pupil.series.isEmpty() ? QString() : QString::number(pupil.bestPoints());
-        row = {level,          since,
-               atLevel,        lastAtLevel,
-               bestAtLevel,    pupil.readable ? QString::number(pupil.series.size()) : unknown,
-               last,           best,
-               week,           needWord(progress.need),
+        row = {level,          since, atLevel, lastAtLevel, bestAtLevel,
+               series,         last,  best,    week,        needWord(progress.need),
                progress.reason};
         break;
     }
@@ -270,11 +275,13 @@ QString classTable(const ClassReport &report, const Period &period, const QDate 
 QString classCsv(const ClassReport &report, const Period &period, const QDate &today, CsvForm form)
 {
     const bool places = report.severalPlaces;
-    QList<QStringList> rows{classHeadings(places, ClassColumns::Full)};
+    QList<QStringList> rows{classHeadings(places, ClassColumns::Full) +
+                            QStringList{QStringLiteral("Lignes illisibles")}};
     for (const PupilProgress &progress : classProgress(report, period, today)) {
         const Pupil pupil = withinPeriod(report.pupils[progress.index], period);
         rows.append(classCells(pupil, progress, places, periodEnd(period, today), DateForm::Iso,
                                ClassColumns::Full));
+        rows.last().append(pupil.readable ? QString::number(pupil.unreadableLines) : unknown);
     }
     return csv(rows, form);
 }

@@ -23,10 +23,11 @@ enum class DateForm { French, Iso };
 enum class ClassColumns { Terminal, Printed, Full };
 
 // The class table's column headings, and a pupil's row under them. "?"
-// stands for what could not be read; dates and points are empty where the
-// pupil has no series. The pupil is the one the progress was worked out
-// for, its series already limited to the period; the week is the seven days
-// up to `end`.
+// stands for what could not be read, and follows the number of series when
+// result lines could not be read (in the French form; the CSV counts them in
+// a last column); dates and points are empty where the pupil has no series.
+// The pupil is the one the progress was worked out for, its series already
+// limited to the period; the week is the seven days up to `end`.
 QStringList classHeadings(bool places, ClassColumns columns);
 QStringList classCells(const Pupil &pupil, const PupilProgress &progress, bool places,
                        const QDate &end, DateForm form, ClassColumns columns);

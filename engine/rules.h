@@ -24,11 +24,20 @@ inline constexpr qint32 seriesLength = 100; // seconds of a series
 inline constexpr qint32 pauseTicks = 7;     // Timer3 ticks before the next problem
 inline constexpr qint32 tictacPeriod = 456; // milliseconds per tick counted into the draws
 
-// A series of 10 points or more moves the pupil up one level.
-inline bool earnsLevelUp(qint32 lespoints)
+// A series of more than 9 points moves the pupil up one level.
+constexpr bool earnsLevelUp(qint32 lespoints)
 {
     return lespoints > 9;
 }
+
+// The fewest points that move a pupil up (where a drawing marks the line),
+// found from the rule above.
+inline constexpr qint32 levelUpPoints = [] {
+    qint32 points = 0;
+    while (!earnsLevelUp(points))
+        ++points;
+    return points;
+}();
 
 // The verdict on the end panel once the level has been settled.
 QString verdictCaption(bool levelUp, qint32 niveau);

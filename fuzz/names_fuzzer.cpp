@@ -1,6 +1,7 @@
 // Tries any text as a new pupil's name: registration must refuse it, or the
-// name must make one file of its own that loads, records and lists under
-// that very name.
+// name must show something, read unlike every other, and make one file of
+// its own that loads, records and lists under that very name.
+#include "characters.h"
 #include "errors.h"
 #include "pupilfile.h"
 #include "pupillist.h"
@@ -85,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     check(fileName && name != u"null" && name != u" ", "accepted name", name);
+    // An accepted name shows something, and nothing like the pupil already
+    // there.
+    const QString shown = players::readAs(name);
+    check(!shown.isEmpty(), "accepted name shows something", name);
+    check(shown != players::readAs(QStringLiteral("L\u00e9a")), "accepted name reads apart", name);
     check(QFile::encodeName(path).size() <= players::maxPathBytes, "accepted length", name);
 
     // Register, record a series and load, as the window does.
@@ -94,6 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(players::pupilFileExists(dataDir(), name), "registered file exists", name);
     check(players::registrationRefusal(dataDir(), name) == players::Refusal::Exists,
           "second registration refused", name);
+    // The same name with an invisible character or other blanks around reads
+    // like it: refused too. (A lone surrogate has no UTF-8 of its own, so
+    // such a name is listed under other characters.)
+    if (name.isValidUtf16()) {
+        for (const QString &alike :
+             {name + QStringLiteral("\u200b"), QStringLiteral("\u00a0") + name,
+              QStringLiteral("\u2060") + name + QStringLiteral("\u3000")})
+            check(players::registrationRefusal(dataDir(), alike) != players::Refusal::None,
+                  "look-alike refused", alike);
+    }
     const QByteArray line = players::resultLine(QDate(2012, 3, 5), 1, 12);
     players::recordResult(dataDir(), name, 2, line);
     const players::Lines lines = players::readLines(path);

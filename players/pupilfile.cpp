@@ -59,23 +59,6 @@ QByteArray joinLines(const Lines &lines)
     return bytes;
 }
 
-QString shortDate(const QDate &date)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.day())
-        .arg(date.month())
-        .arg(((date.year() % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
-}
-
-QByteArray resultLine(const QDate &date, qint32 level, qint32 points)
-{
-    return QStringLiteral("%1 -> Niveau %2 : %3 points.")
-        .arg(shortDate(date))
-        .arg(level)
-        .arg(points)
-        .toUtf8();
-}
-
 bool isFileName(const QString &name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
@@ -175,17 +158,19 @@ void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
         fail(cannotRecord, path, QStringLiteral("nom de fichier impossible"));
     const DirectoryLock lock(dataDir);
     // The file as it is, its lines ended by line feeds; the heading and the
-    // level are written anew, every line from the third on is kept.
+    // level are written anew, every line from the first result line on is
+    // kept.
     QByteArray text;
-    qsizetype third = 0;
+    qsizetype results = 0;
     if (QFileInfo::exists(path)) {
         text = readFile(path);
         normalizeLineEnds(text);
-        const qsizetype first = text.indexOf('\n');
-        const qsizetype second = first < 0 ? -1 : text.indexOf('\n', first + 1);
-        third = second < 0 ? text.size() : second + 1;
+        for (qsizetype line = 0; line < firstResultLine && results < text.size(); ++line) {
+            const qsizetype end = text.indexOf('\n', results);
+            results = end < 0 ? text.size() : end + 1;
+        }
         try {
-            levelOf(splitLines(text.first(third)));
+            levelOf(splitLines(text.first(results)));
         } catch (const ConversionError &e) {
             fail(cannotRecord, path,
                  QStringLiteral("ce n'est pas le fichier d'un \u00e9l\u00e8ve, sa deuxi\u00e8me "
@@ -193,7 +178,7 @@ void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
                      .arg(e.message()));
         }
     }
-    const QByteArrayView earlier = QByteArrayView(text).sliced(third);
+    const QByteArrayView earlier = QByteArrayView(text).sliced(results);
     const QByteArray head = levelHeading + QByteArray("\n") + QByteArray::number(niveau) + '\n';
     const bool lastLineOpen = !earlier.isEmpty() && !earlier.endsWith('\n');
     replaceFile(lock, path, {head, earlier, lastLineOpen ? "\n" : "", line + '\n'});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -34,12 +36,6 @@ Lines splitLines(const QByteArray &bytes);
 // Joins lines, each followed by a line feed.
 QByteArray joinLines(const Lines &lines);
 
-// "d-m-yy", fixed whatever the regional settings: 5-3-12, 25-12-09.
-QString shortDate(const QDate &date);
-
-// The line a recorded series adds: "5-3-12 -> Niveau 1 : 12 points.".
-QByteArray resultLine(const QDate &date, qint32 level, qint32 points);
-
 // Whether a name can be one file inside the data directory at all: not
 // empty, not "." or "..", no "/" and no NUL.
 bool isFileName(const QString &name);
@@ -71,10 +67,10 @@ qint32 levelOf(const Lines &lines);
 void writeLines(const QString &dataDir, const QString &name, const Lines &lines);
 
 // Records a series: under the data directory's lock, reads the current file
-// and puts in its place the heading, the level, every line from the third on
-// (kept byte for byte, ends of line made LF) and the new result line. A file
-// whose level does not read is no pupil's file as far as anyone can tell,
-// and is left alone. Throws FileError and leaves the old file whole on
+// and puts in its place the heading, the level, every line from the first
+// result line on (kept byte for byte, ends of line made LF) and the new
+// result line. A file whose level does not read is no pupil's file as far as
+// anyone can tell, and is left alone. Throws FileError and leaves the old file whole on
 // failure.
 void recordResult(const QString &dataDir, const QString &name, qint32 niveau,
                   const QByteArray &line);

@@ -1,82 +1,89 @@
 #include "pupillist.h"
 
+#include "characters.h"
 #include "pupilfile.h"
 
 #include <QCollator>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QStringDecoder>
 #include <algorithm>
+#include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace players {
 
-DirectoryListing listDataDirectory(const QString &dataDir)
-{
-    DirectoryListing listing;
-    QDirIterator it(dataDir, QDir::AllEntries | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink() && !info.exists())
-            continue;
-        (info.isDir() ? listing.directories : listing.pupils).append(info.fileName());
-    }
-    return listing;
-}
-
 namespace {
-// Characters that have no place in a name: control characters (a line end
-// breaks the list and the file shown, an escape sequence a terminal), line
-// and paragraph separators, and the marks that reorder text around them.
-bool isControl(char32_t c)
+// What an entry is; Unreadable when its details cannot be read, as for a
+// link that leads nowhere.
+enum class EntryKind { Directory, Other, Unreadable };
+
+// Every entry of a directory by its raw name, with what it is; a link counts
+// as what it leads to. The one listing of a data directory: Qt's cannot name
+// the entries whose names are not UTF-8.
+template <class Visit> void forEachEntry(const QString &dir, Visit visit)
 {
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        break;
-    }
-    switch (QChar::direction(c)) {
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirPDF:
-    case QChar::DirLRI:
-    case QChar::DirRLI:
-    case QChar::DirFSI:
-    case QChar::DirPDI:
-        return true;
-    default:
-        // The invisible marks of direction.
-        return c == 0x200E || c == 0x200F || c == 0x061C;
+    DIR *d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d)
+        return;
+    const auto closing = qScopeGuard([d] { ::closedir(d); });
+    while (const dirent *entry = ::readdir(d)) {
+        struct stat st;
+        const bool found = ::fstatat(::dirfd(d), entry->d_name, &st, 0) == 0;
+        visit(QByteArray(entry->d_name), !found                ? EntryKind::Unreadable
+                                         : S_ISDIR(st.st_mode) ? EntryKind::Directory
+                                                               : EntryKind::Other);
     }
 }
 
-// How a name reads: the same letters typed or copied in another Unicode
-// form, or with blanks around them, read the same.
-QString readAs(const QString &name)
+// The name a QString can hold, when the bytes are UTF-8.
+std::optional<QString> decoded(const QByteArray &bytes)
 {
-    return name.trimmed().normalized(QString::NormalizationForm_C);
+    // A byte-order mark at the start is part of the name.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString name = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return name;
 }
 
 // Whether an entry of the data directory reads like the name.
 bool looksTaken(const QString &dataDir, const QString &name)
 {
     const QString key = readAs(name);
-    QDirIterator it(dataDir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        if (readAs(it.fileName()) == key)
-            return true;
-    }
-    return false;
+    bool taken = false;
+    forEachEntry(dataDir, [&](const QByteArray &bytes, EntryKind) {
+        const auto entry = decoded(bytes);
+        if (entry && *entry != u"." && *entry != u".." && readAs(*entry) == key)
+            taken = true;
+    });
+    return taken;
 }
 } // namespace
+
+DirectoryListing listDataDirectory(const QString &dataDir)
+{
+    DirectoryListing listing;
+    forEachEntry(dataDir, [&](const QByteArray &bytes, EntryKind kind) {
+        if (kind == EntryKind::Unreadable)
+            return;
+        const auto name = decoded(bytes);
+        if (kind == EntryKind::Directory) {
+            if (name)
+                listing.directories.append(*name);
+        } else if (name) {
+            listing.pupils.append(*name);
+        } else {
+            listing.undecodable.append(bytes);
+        }
+    });
+    return listing;
+}
 
 void sortNames(QStringList &names)
 {
@@ -93,7 +100,7 @@ Refusal registrationRefusal(const QString &dataDir, const QString &name)
 {
     if (name.isEmpty())
         return Refusal::Empty;
-    if (name == u" ")
+    if (readAs(name).isEmpty())
         return Refusal::Blank;
     if (name == registrationPrompt)
         return Refusal::Prompt;
@@ -101,7 +108,7 @@ Refusal registrationRefusal(const QString &dataDir, const QString &name)
     if (name.contains(u'/') || name.contains(QChar(0)))
         return Refusal::Slash;
     const QList<uint> characters = name.toUcs4();
-    if (std::any_of(characters.begin(), characters.end(), isControl))
+    if (std::any_of(characters.begin(), characters.end(), breaksName))
         return Refusal::Control;
     if (entryExists(dataDir, name))
         return Refusal::Exists;

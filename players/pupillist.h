@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,11 +11,15 @@ struct DirectoryListing
 {
     QStringList pupils;      // entries that are not directories, in listing order
     QStringList directories; // entries that are directories
+    // Entries that are not directories and whose names are not UTF-8: no
+    // QString names them, so the window cannot list them, but they are there.
+    QList<QByteArray> undecodable;
 };
 
 // Every entry of the data directory, dot-files included, split into pupils
-// and directories; a link that leads nowhere is skipped. An unreadable or
-// missing directory gives an empty listing.
+// and directories; a link counts as what it leads to, and one that leads
+// nowhere is skipped. An unreadable or missing directory gives an empty
+// listing.
 DirectoryListing listDataDirectory(const QString &dataDir);
 
 // Sorts names as a French reader expects: case ignored, accented letters
@@ -23,12 +29,13 @@ void sortNames(QStringList &names);
 enum class Refusal {
     None,
     Empty,
-    Blank,
+    Blank, // nothing visible in it: blanks and invisible characters only
     Prompt,
     Slash,
     Control, // a control character: a line end, a tab, a direction override
     Exists,
-    LookAlike, // shown like an existing name: other Unicode form, blanks around
+    LookAlike, // reads like an existing name: in another Unicode form, with
+               // blanks around, other blanks, or invisible characters in it
     TooLong,
     Reserved
 };

@@ -3,6 +3,8 @@
 // pupils' files.
 #include "bilan_support.h"
 #include "french.h"
+#include "names.h"
+#include "pupillist.h"
 #include "text.h"
 
 #include <QRegularExpression>
@@ -16,14 +18,15 @@ class TestBilan : public QObject
 {
     Q_OBJECT
 private slots:
-    void resultLines_data();
-    void resultLines();
     void summaryOfEachFile_data();
     void summaryOfEachFile();
     void numbersOfAFixtureClass();
     void tableAndCsvOfAClass();
     void namesAreSafeInTableAndCsv_data();
     void namesAreSafeInTableAndCsv();
+    void invisibleCharactersAreEscapedAsRegistrationSeesThem_data();
+    void invisibleCharactersAreEscapedAsRegistrationSeesThem();
+    void unreadableResultLinesAreCounted();
     void entriesThatCannotBeReadGiveQuestionMarks();
     void placeLabels_data();
     void placeLabels();
@@ -55,55 +58,6 @@ QStringList summaryColumns(const bilan::Pupil &pupil,
     return {full[0], level, full[6], full[7], full[8], last, full[9]};
 }
 } // namespace
-
-void TestBilan::resultLines_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<bool>("counts");
-    QTest::addColumn<QDate>("date");
-    QTest::addColumn<int>("level");
-    QTest::addColumn<int>("points");
-
-    QTest::newRow("as recorded") << QByteArray("5-3-12 -> Niveau 1 : 12 points.") << true
-                                 << QDate(2012, 3, 5) << 1 << 12;
-    QTest::newRow("two-digit day and month") << QByteArray("25-12-09 -> Niveau 16 : 31 points.")
-                                             << true << QDate(2009, 12, 25) << 16 << 31;
-    QTest::newRow("level 17 after the last level")
-        << QByteArray("1-1-10 -> Niveau 17 : 10 points.") << true << QDate(2010, 1, 1) << 17 << 10;
-    QTest::newRow("no such day, still a series")
-        << QByteArray("31-2-12 -> Niveau 2 : 5 points.") << true << QDate() << 2 << 5;
-    QTest::newRow("no full stop") << QByteArray("5-3-12 -> Niveau 1 : 12 points") << false
-                                  << QDate() << 0 << 0;
-    QTest::newRow("heading") << resultsHeading << false << QDate() << 0 << 0;
-    QTest::newRow("empty") << QByteArray() << false << QDate() << 0 << 0;
-    QTest::newRow("year of four digits")
-        << QByteArray("5-3-2012 -> Niveau 1 : 12 points.") << false << QDate() << 0 << 0;
-    QTest::newRow("leading blank")
-        << QByteArray(" 5-3-12 -> Niveau 1 : 12 points.") << false << QDate() << 0 << 0;
-    QTest::newRow("points past 32 bits")
-        << QByteArray("5-3-12 -> Niveau 1 : 99999999999 points.") << false << QDate() << 0 << 0;
-    QTest::newRow("invalid UTF-8 in it")
-        << QByteArray("5-3-12 -> Niveau 1 : 12 points.\xff") << false << QDate() << 0 << 0;
-    QTest::newRow("Arabic-Indic digits")
-        << QByteArray("\xd9\xa5-3-12 -> Niveau 1 : 12 points.") << false << QDate() << 0 << 0;
-}
-
-void TestBilan::resultLines()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(bool, counts);
-    QFETCH(QDate, date);
-    QFETCH(int, level);
-    QFETCH(int, points);
-
-    const auto series = bilan::parseSeries(line);
-    QCOMPARE(series.has_value(), counts);
-    if (series) {
-        QCOMPARE(series->date, date);
-        QCOMPARE(series->level, level);
-        QCOMPARE(series->points, points);
-    }
-}
 
 void TestBilan::summaryOfEachFile_data()
 {
@@ -142,11 +96,11 @@ void TestBilan::summaryOfEachFile_data()
     QTest::newRow("best before last, junk between")
         << fileOf({levelHeading, "4", resultsHeading, "1-2-12 -> Niveau 3 : 15 points.", "hello",
                    "", "2-2-12 -> Niveau 4 : 12 points", "3-2-12 -> Niveau 4 : 2 points."})
-        << QStringList{"4", "2", "03/02/2012", "15", "2", "0"} << false;
+        << QStringList{"4", "2 ?", "03/02/2012", "15", "2", "0"} << true;
     QTest::newRow("invalid UTF-8 heading and line")
         << fileOf({"Ton niveau \xe9:", "5", "Tes r\xe9sultats :", "8-3-12 -> Niveau 5 : 6 points.",
                    "\xc3\x28 -> Niveau 5 : 9 points."})
-        << QStringList{"5", "1", "08/03/2012", "6", "6", "0"} << false;
+        << QStringList{"5", "1 ?", "08/03/2012", "6", "6", "0"} << true;
     QTest::newRow("last series on no real day")
         << fileOf({levelHeading, "2", resultsHeading, "30-2-12 -> Niveau 2 : 6 points."})
         << QStringList{"2", "1", "?", "6", "6", "0"} << false;
@@ -264,17 +218,17 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
 
     const Run csv = runBilan(home, {QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
-    QCOMPARE(
-        csv.text(),
-        QStringLiteral("\u00c9l\u00e8ve,Niveau,Au niveau depuis,S\u00e9ries au niveau,Derniers "
-                       "points au niveau,Meilleurs points au niveau,S\u00e9ries,Derni\u00e8re "
-                       "s\u00e9rie,Meilleurs points,S\u00e9ries en 7\u00a0jours,\u00c0 "
-                       "aider,Pourquoi\r\n"
-                       "zo\u00e9,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e\r\n"
-                       "\u00c9mile,?,?,?,?,?,1,2012-03-09,7,0,?,niveau illisible dans le "
-                       "fichier\r\n"
-                       "\"Dupont, \"\"Jo\"\"; fils\",10,2012-03-10,1,10,10,1,2012-03-10,10,0,,\r\n"
-                       "L\u00e9a,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,\r\n"));
+    QCOMPARE(csv.text(),
+             QStringLiteral(
+                 "\u00c9l\u00e8ve,Niveau,Au niveau depuis,S\u00e9ries au niveau,Derniers "
+                 "points au niveau,Meilleurs points au niveau,S\u00e9ries,Derni\u00e8re "
+                 "s\u00e9rie,Meilleurs points,S\u00e9ries en 7\u00a0jours,\u00c0 "
+                 "aider,Pourquoi,Lignes illisibles\r\n"
+                 "zo\u00e9,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0\r\n"
+                 "\u00c9mile,?,?,?,?,?,1,2012-03-09,7,0,?,niveau illisible dans le "
+                 "fichier,0\r\n"
+                 "\"Dupont, \"\"Jo\"\"; fils\",10,2012-03-10,1,10,10,1,2012-03-10,10,0,,,0\r\n"
+                 "L\u00e9a,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,,0\r\n"));
 
     // What a French spreadsheet opens without asking: a byte-order mark,
     // semicolons, the comma left alone and the semicolon quoted.
@@ -283,7 +237,7 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
     QVERIFY(sheet.out.startsWith("\xef\xbb\xbf\xc3\x89l\xc3\xa8ve;Niveau;Au niveau depuis;"));
     QVERIFY2(sheet.text().contains(QStringLiteral(
                  "\r\n\"Dupont, \"\"Jo\"\"; fils\";10;2012-03-10;1;10;10;1;2012-03-10;"
-                 "10;0;;\r\n")),
+                 "10;0;;;0\r\n")),
              sheet.out.constData());
 
     QCOMPARE(snapshot(home.rawDataDir()), before);
@@ -343,10 +297,99 @@ void TestBilan::namesAreSafeInTableAndCsv()
 
     QCOMPARE(bilan::classCsv(report, {}, today, bilan::CsvForm::Rfc4180)
                  .section(QStringLiteral("\r\n"), 1),
-             csvCell + QStringLiteral(",1,,0,,,0,,,0,,\r\n"));
+             csvCell + QStringLiteral(",1,,0,,,0,,,0,,,0\r\n"));
     QCOMPARE(bilan::classCsv(report, {}, today, bilan::CsvForm::Spreadsheet)
                  .section(QStringLiteral("\r\n"), 1),
-             csvCell + QStringLiteral(";1;;0;;;0;;;0;;\r\n"));
+             csvCell + QStringLiteral(";1;;0;;;0;;;0;;;0\r\n"));
+}
+
+void TestBilan::invisibleCharactersAreEscapedAsRegistrationSeesThem_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("line separator") << QStringLiteral("\u2028") << "\\u2028";
+    QTest::newRow("paragraph separator") << QStringLiteral("\u2029") << "\\u2029";
+    QTest::newRow("next line") << QStringLiteral("\u0085") << "\\u0085";
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202e") << "\\u202E";
+    QTest::newRow("zero-width space") << QStringLiteral("\u200b") << "\\u200B";
+    QTest::newRow("word joiner") << QStringLiteral("\u2060") << "\\u2060";
+    QTest::newRow("soft hyphen") << QStringLiteral("\u00ad") << "\\u00AD";
+    QTest::newRow("variation selector") << QStringLiteral("\ufe0f") << "\\uFE0F";
+    QTest::newRow("tag character") << QString::fromUcs4(U"\U000E0041") << "\\uE0041";
+    QTest::newRow("no-break space") << QStringLiteral("\u00a0") << "\\u00A0";
+    QTest::newRow("ideographic space") << QStringLiteral("\u3000") << "\\u3000";
+    QTest::newRow("braille blank") << QStringLiteral("\u2800") << "\\u2800";
+    QTest::newRow("Hangul filler") << QStringLiteral("\u3164") << "\\u3164";
+}
+
+// Two rows that read "Léa" in the report, or a name cut by a line
+// separator: the report shows what registration would not let through.
+void TestBilan::invisibleCharactersAreEscapedAsRegistrationSeesThem()
+{
+    QFETCH(QString, character);
+    QFETCH(QString, shown);
+    const QString name = u'L' + character + QStringLiteral("\u00e9a");
+    QCOMPARE(bilan::escaped(name), u'L' + shown + QStringLiteral("\u00e9a"));
+
+    // Beside these two, registration refuses the name: it reads like one
+    // of them, or has no place in a name at all.
+    Home home;
+    home.write(QStringLiteral("L\u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
+    home.write(QStringLiteral("L \u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
+    QVERIFY(players::registrationRefusal(home.dataDir(), name) != players::Refusal::None);
+}
+
+// 146 result lines were shown as 144 series: the two that do not read were
+// dropped without a word.
+void TestBilan::unreadableResultLinesAreCounted()
+{
+    Home home;
+    QList<QByteArray> lines{levelHeading, "3", resultsHeading};
+    for (int i = 0; i < 144; ++i)
+        lines.append(seriesLine(QDate(2012, 3, 5), 3, i % 20));
+    lines.insert(50, "5-3-12 -> Niveau 3 : -3 points.");
+    lines.insert(100, "5-3-12 -> Niveau 3 : 2147483648 points.");
+    home.write(QStringLiteral("L\u00e9a"), fileOf(lines));
+    home.write(QStringLiteral("Tom"), fileOf({levelHeading, "1", resultsHeading}));
+    const auto before = snapshot(home.rawDataDir());
+    const QString note = QStringLiteral("\u00ab L\u00e9a \u00bb : 2 lignes ne se lisent pas "
+                                        "comme des s\u00e9ries et ne sont pas compt\u00e9es "
+                                        "(lignes 51, 101)");
+
+    const Run table = runBilan(home);
+    QCOMPARE(table.exitCode, 0);
+    const QStringList rows = table.text().split(u'\n');
+    QVERIFY2(rows.value(2).contains(
+                 QRegularExpression(QStringLiteral("^L\u00e9a +3 +05/03/2012 +144\u202f\\? "))),
+             qPrintable(rows.value(2)));
+    QCOMPARE(table.err, bilan::french(QStringLiteral("calcul-mental-bilan : ") + note + u'\n'));
+
+    const Run csv = runBilan(home, {QStringLiteral("--csv")});
+    QCOMPARE(csv.exitCode, 0);
+    const QStringList records = csv.text().split(QStringLiteral("\r\n"));
+    QVERIFY2(records[0].endsWith(QStringLiteral(",Lignes illisibles")), qPrintable(records[0]));
+    // Léa, at one level for 144 series, comes first; the last column counts
+    // the lines left out.
+    QVERIFY2(records[1].startsWith(QStringLiteral("L\u00e9a,3,2012-03-05,144,3,19,144,")),
+             qPrintable(records[1]));
+    QVERIFY2(records[1].endsWith(u",2"), qPrintable(records[1]));
+    QVERIFY2(records[2].startsWith(QStringLiteral("Tom,1,")) && records[2].endsWith(u",0"),
+             qPrintable(records[2]));
+
+    // In the PDF, the "?" sends to its note under the table.
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("bilan.pdf"));
+    QCOMPARE(runBilan(home, {QStringLiteral("--pdf"), pdf}).exitCode, 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000) && text.exitCode() == 0);
+    const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QVERIFY2(page.contains(QStringLiteral("144 ? (1)")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("(1) ") + note), qPrintable(page));
+
+    QCOMPARE(snapshot(home.rawDataDir()), before);
 }
 
 void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
@@ -389,15 +432,16 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
     const QStringList records = run.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 1 + unreadable.size());
     // Files that cannot be read come first, for the teacher to look at.
-    QCOMPARE(records.last(), QStringLiteral("Anna,3,,0,,,0,,,0,,"));
+    QCOMPARE(records.last(), QStringLiteral("Anna,3,,0,,,0,,,0,,,0"));
     const QStringList notes = run.err.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(notes.size(), unreadable.size());
     for (qsizetype i = 0; i < unreadable.size(); ++i) {
         QVERIFY2(records[1 + i].startsWith(unreadable[i] + QStringLiteral(",?,?,?,?,?,")),
                  qPrintable(records[1 + i]));
-        QVERIFY2(records[1 + i].endsWith(QStringLiteral(",?,fichier illisible")) ||
-                     records[1 + i].endsWith(QStringLiteral(",?,niveau illisible dans le fichier")),
-                 qPrintable(records[1 + i]));
+        QVERIFY2(
+            records[1 + i].endsWith(QStringLiteral(",?,fichier illisible,?")) ||
+                records[1 + i].endsWith(QStringLiteral(",?,niveau illisible dans le fichier,?")),
+            qPrintable(records[1 + i]));
         QVERIFY2(notes[i].startsWith(bilan::french(QStringLiteral("calcul-mental-bilan : \u00ab ") +
                                                    unreadable[i] + QStringLiteral(" \u00bb : "))),
                  qPrintable(notes[i]));
@@ -455,9 +499,9 @@ void TestBilan::aClassFromSeveralPlaces()
     QCOMPARE(run.exitCode, 0);
     // Those who have not played while the class did come first.
     QCOMPARE(run.text().section(QStringLiteral("\r\n"), 1),
-             QStringLiteral("Ali,tom,3,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e\r\n"
-                            "Jo,tom,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e\r\n"
-                            "Jo,lea,2,2012-03-05,0,,,1,2012-03-05,12,0,,\r\n"));
+             QStringLiteral("Ali,tom,3,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0\r\n"
+                            "Jo,tom,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0\r\n"
+                            "Jo,lea,2,2012-03-05,0,,,1,2012-03-05,12,0,,,0\r\n"));
     QVERIFY(run.text().startsWith(QStringLiteral("\u00c9l\u00e8ve,Dossier,Niveau,")));
     QCOMPARE(run.err, bilan::french(QStringLiteral("calcul-mental-bilan : le dossier \u00ab %1 "
                                                    "\u00bb ne peut pas \u00eatre lu\n"))

@@ -135,7 +135,7 @@ void TestBilanProgress::pupilsWhoNeedHelpComeFirst()
     QCOMPARE(records.size(), 1 + 8);
     QCOMPARE(records[2], QStringLiteral("No\u00e9,3,2026-09-03,179,7,8,180,2026-12-16,11,11,"
                                         "bloqu\u00e9,\"au niveau 3 depuis le 03/09/2026, "
-                                        "179\u00a0s\u00e9ries\""));
+                                        "179\u00a0s\u00e9ries\",0"));
 }
 
 void TestBilanProgress::periodLimitsTheReport()
@@ -149,11 +149,11 @@ void TestBilanProgress::periodLimitsTheReport()
     QCOMPARE(october.exitCode, 0);
     const QStringList records = october.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QString jules = records.filter(QRegularExpression(QStringLiteral("^Jules,"))).value(0);
-    QVERIFY2(jules.endsWith(QStringLiteral(",,")), qPrintable(jules));
+    QVERIFY2(jules.endsWith(QStringLiteral(",,,0")), qPrintable(jules));
     const QString lea = records.filter(QRegularExpression(QStringLiteral("^L\u00e9a,"))).value(0);
     // The level she played then is the level of her first series after.
     QCOMPARE(lea, QStringLiteral("L\u00e9a,1,,0,,,0,,,0,aucune,aucune s\u00e9rie "
-                                 "enregistr\u00e9e"));
+                                 "enregistr\u00e9e,0"));
 
     // Her own history keeps the days of the period only.
     const Run november =

@@ -6,14 +6,17 @@
 #include "home.h"
 #include "pupilfile.h"
 #include "pupillist.h"
+#include "rules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/fsuid.h>
@@ -65,6 +68,10 @@ private slots:
     void shortDateIgnoresRegionalSettings();
     void levelOf_data();
     void levelOf();
+    void resultLinesReadBack_data();
+    void resultLinesReadBack();
+    void historyCountsLinesThatDoNotRead_data();
+    void historyCountsLinesThatDoNotRead();
 
     void recordResultRewritesFile_data();
     void recordResultRewritesFile();
@@ -82,6 +89,10 @@ private slots:
 
     void registrationRefusal_data();
     void registrationRefusal();
+    void lookAlikeWithInvisibleCharacterIsRefused_data();
+    void lookAlikeWithInvisibleCharacterIsRefused();
+    void blankOnlyNameIsRefused_data();
+    void blankOnlyNameIsRefused();
     void listDataDirectory();
     void sortNames_data();
     void sortNames();
@@ -210,6 +221,105 @@ void TestPlayers::levelOf()
     } catch (const ConversionError &e) {
         QCOMPARE(e.message(), error);
     }
+}
+
+void TestPlayers::resultLinesReadBack_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("counts");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("points");
+
+    QTest::newRow("as recorded") << players::resultLine(QDate(2012, 3, 5), 1, 12) << true
+                                 << QDate(2012, 3, 5) << 1 << 12;
+    QTest::newRow("two-digit day and month") << players::resultLine(QDate(2009, 12, 25), 16, 31)
+                                             << true << QDate(2009, 12, 25) << 16 << 31;
+    QTest::newRow("level 17 after the last level")
+        << QByteArray("1-1-10 -> Niveau 17 : 10 points.") << true << QDate(2010, 1, 1) << 17 << 10;
+    QTest::newRow("no such day, still a series")
+        << QByteArray("31-2-12 -> Niveau 2 : 5 points.") << true << QDate() << 2 << 5;
+    QTest::newRow("no full stop") << QByteArray("5-3-12 -> Niveau 1 : 12 points") << false
+                                  << QDate() << 0 << 0;
+    QTest::newRow("heading") << QByteArray(players::resultsHeading) << false << QDate() << 0 << 0;
+    QTest::newRow("empty") << QByteArray() << false << QDate() << 0 << 0;
+    QTest::newRow("year of four digits")
+        << QByteArray("5-3-2012 -> Niveau 1 : 12 points.") << false << QDate() << 0 << 0;
+    QTest::newRow("leading blank")
+        << QByteArray(" 5-3-12 -> Niveau 1 : 12 points.") << false << QDate() << 0 << 0;
+    QTest::newRow("negative points")
+        << QByteArray("5-3-12 -> Niveau 1 : -3 points.") << false << QDate() << 0 << 0;
+    QTest::newRow("points past 32 bits")
+        << QByteArray("5-3-12 -> Niveau 1 : 99999999999 points.") << false << QDate() << 0 << 0;
+    QTest::newRow("points just past 2^31")
+        << QByteArray("5-3-12 -> Niveau 1 : 2147483648 points.") << false << QDate() << 0 << 0;
+    QTest::newRow("invalid UTF-8 in it")
+        << QByteArray("5-3-12 -> Niveau 1 : 12 points.\xff") << false << QDate() << 0 << 0;
+    QTest::newRow("Arabic-Indic digits")
+        << QByteArray("\xd9\xa5-3-12 -> Niveau 1 : 12 points.") << false << QDate() << 0 << 0;
+}
+
+// What the window writes, the report reads back as that very series.
+void TestPlayers::resultLinesReadBack()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, counts);
+    QFETCH(QDate, date);
+    QFETCH(int, level);
+    QFETCH(int, points);
+
+    const auto series = players::parseSeries(line);
+    QCOMPARE(series.has_value(), counts);
+    if (series) {
+        QCOMPARE(series->date, date);
+        QCOMPARE(series->level, level);
+        QCOMPARE(series->points, points);
+    }
+}
+
+void TestPlayers::historyCountsLinesThatDoNotRead_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QList<int>>("points"); // of the series read, oldest first
+    QTest::addColumn<QList<qsizetype>>("unreadable");
+
+    const QByteArray head = players::levelHeading;
+    const QByteArray results = players::resultsHeading;
+    const QByteArray twelve = players::resultLine(QDate(2012, 3, 5), 1, 12);
+    const QByteArray three = players::resultLine(QDate(2012, 3, 6), 2, 3);
+    QTest::addRow("just registered")
+        << Lines{head, "1", results} << QList<int>{} << QList<qsizetype>{};
+    QTest::addRow("edited down to two lines, then a series")
+        << Lines{head, "1", twelve, three} << QList<int>{12, 3} << QList<qsizetype>{};
+    QTest::addRow("third line is the heading whatever it says")
+        << Lines{head, "1", "Tes r\xe9sultats :", three} << QList<int>{3} << QList<qsizetype>{};
+    QTest::addRow("negative points, past 2^31, junk, empty")
+        << Lines{head,
+                 "2",
+                 results,
+                 twelve,
+                 "5-3-12 -> Niveau 1 : -3 points.",
+                 "5-3-12 -> Niveau 1 : 99999999999 points.",
+                 "\xff\xfe junk",
+                 "",
+                 three}
+        << QList<int>{12, 3} << QList<qsizetype>{5, 6, 7, 8};
+    QTest::addRow("no level line at all") << Lines{head} << QList<int>{} << QList<qsizetype>{};
+}
+
+// A line the report cannot read is counted, never dropped without a word.
+void TestPlayers::historyCountsLinesThatDoNotRead()
+{
+    QFETCH(Lines, lines);
+    QFETCH(QList<int>, points);
+    QFETCH(QList<qsizetype>, unreadable);
+
+    const players::History history = players::historyOf(lines);
+    QList<int> read;
+    for (const players::Series &series : history.series)
+        read.append(series.points);
+    QCOMPARE(read, points);
+    QCOMPARE(history.unreadable, unreadable);
 }
 
 void TestPlayers::recordResultRewritesFile_data()
@@ -491,7 +601,7 @@ void TestPlayers::registrationRefusal_data()
     QTest::addRow("dangling link") << "perdu" << 0 << Refusal::Exists;
     QTest::addRow("dot") << "." << 0 << Refusal::Exists;
     QTest::addRow("null") << "null" << 0 << Refusal::Reserved;
-    QTest::addRow("two spaces") << "  " << 0 << Refusal::None;
+    QTest::addRow("two spaces") << "  " << 0 << Refusal::Blank;
     QTest::addRow("blanks around a new name") << " Ma\u00ebl " << 0 << Refusal::None;
     // Names a reader of the list could not tell from a pupil's, or that
     // break the list, the file shown and the class overview.
@@ -532,6 +642,92 @@ void TestPlayers::registrationRefusal()
     QCOMPARE(players::registrationRefusal(dataDir, name), refusal);
 }
 
+namespace {
+// A data directory with Léa and Jean Paul in it.
+QString classDirectory(const QTemporaryDir &dir)
+{
+    const QString dataDir = dir.path() + "/";
+    if (!writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines) ||
+        !writeAll(dataDir + QStringLiteral("Jean Paul"), threeLines))
+        qFatal("cannot write the fixture files");
+    return dataDir;
+}
+} // namespace
+
+void TestPlayers::lookAlikeWithInvisibleCharacterIsRefused_data()
+{
+    using players::Refusal;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Refusal>("refusal");
+
+    const QString lea = QStringLiteral("L\u00e9a");
+    QTest::addRow("zero-width space") << QStringLiteral("L\u00e9\u200ba") << Refusal::LookAlike;
+    QTest::addRow("zero-width joiner") << lea + QStringLiteral("\u200d") << Refusal::LookAlike;
+    QTest::addRow("zero-width non-joiner")
+        << QStringLiteral("L\u200c\u00e9a") << Refusal::LookAlike;
+    QTest::addRow("word joiner") << QStringLiteral("L\u2060\u00e9a") << Refusal::LookAlike;
+    QTest::addRow("soft hyphen") << QStringLiteral("L\u00e9\u00ada") << Refusal::LookAlike;
+    QTest::addRow("byte-order mark") << QStringLiteral("\ufeff") + lea << Refusal::LookAlike;
+    // Once the joiner is gone, the accent composes with its letter.
+    QTest::addRow("combining grapheme joiner")
+        << QStringLiteral("Le\u034f\u0301a") << Refusal::LookAlike;
+    QTest::addRow("variation selector") << lea + QStringLiteral("\ufe0f") << Refusal::LookAlike;
+    QTest::addRow("variation selector supplement")
+        << lea + QString::fromUcs4(U"\U000E0100") << Refusal::LookAlike;
+    QTest::addRow("tag characters")
+        << lea + QString::fromUcs4(U"\U000E0066\U000E0072\U000E007F") << Refusal::LookAlike;
+    QTest::addRow("Hangul filler inside") << QStringLiteral("L\u3164\u00e9a") << Refusal::LookAlike;
+    QTest::addRow("ideographic space after")
+        << lea + QStringLiteral("\u3000") << Refusal::LookAlike;
+    QTest::addRow("braille blank before") << QStringLiteral("\u2800") + lea << Refusal::LookAlike;
+    QTest::addRow("em space after") << lea + QStringLiteral("\u2003") << Refusal::LookAlike;
+    QTest::addRow("no-break space inside")
+        << QStringLiteral("Jean\u00a0Paul") << Refusal::LookAlike;
+    QTest::addRow("narrow no-break space inside")
+        << QStringLiteral("Jean\u202fPaul") << Refusal::LookAlike;
+    // Ordinary names, accents and all, are still welcome.
+    QTest::addRow("L\u00e9ana") << QStringLiteral("L\u00e9ana") << Refusal::None;
+    QTest::addRow("Lea without accent") << QStringLiteral("Lea") << Refusal::None;
+    QTest::addRow("Ma\u00eblys") << QStringLiteral("Ma\u00eblys") << Refusal::None;
+    QTest::addRow("No\u00ebl, decomposed") << QStringLiteral("Noe\u0308l") << Refusal::None;
+    QTest::addRow("\u00c8ve-\u00c7\u00e9line")
+        << QStringLiteral("\u00c8ve-\u00c7\u00e9line") << Refusal::None;
+    QTest::addRow("\u0141ukasz") << QStringLiteral("\u0141ukasz") << Refusal::None;
+    QTest::addRow("Jean Pierre") << QStringLiteral("Jean Pierre") << Refusal::None;
+}
+
+// Two rows that read "Léa" in the chooser: nobody could tell which is whose.
+void TestPlayers::lookAlikeWithInvisibleCharacterIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(players::Refusal, refusal);
+    QTemporaryDir dir;
+    QCOMPARE(players::registrationRefusal(classDirectory(dir), name), refusal);
+}
+
+void TestPlayers::blankOnlyNameIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("two spaces") << QStringLiteral("  ");
+    QTest::addRow("no-break space") << QStringLiteral("\u00a0");
+    QTest::addRow("no-break spaces") << QStringLiteral("\u00a0\u00a0\u00a0");
+    QTest::addRow("ideographic spaces") << QStringLiteral("\u3000\u3000");
+    QTest::addRow("em and figure spaces") << QStringLiteral("\u2003\u2007");
+    QTest::addRow("Hangul fillers") << QStringLiteral("\u115f\u1160\u3164\uffa0");
+    QTest::addRow("braille blank") << QStringLiteral("\u2800");
+    QTest::addRow("zero-width space") << QStringLiteral("\u200b");
+    QTest::addRow("soft hyphen between spaces") << QStringLiteral(" \u00ad ");
+    QTest::addRow("tag characters") << QString::fromUcs4(U"\U000E0041\U000E0042");
+}
+
+// A blank row in the chooser names nobody a pupil can recognise.
+void TestPlayers::blankOnlyNameIsRefused()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QCOMPARE(players::registrationRefusal(classDirectory(dir), name), players::Refusal::Blank);
+}
+
 void TestPlayers::listDataDirectory()
 {
     QTemporaryDir dir;
@@ -542,12 +738,25 @@ void TestPlayers::listDataDirectory()
     QVERIFY(QFile::link(dataDir + "nowhere", dataDir + "perdu"));
     QVERIFY(QFile::link(dataDir + ".cache", dataDir + "lien"));
     QVERIFY(QFile::link(dataDir + "classe", dataDir + "vers-classe"));
+    QVERIFY(writeAll(dataDir + QStringLiteral("\ufeffZo\u00e9"), threeLines));
+    // Names that are not UTF-8: no QString holds them, yet a file is there.
+    const QByteArray raw = QFile::encodeName(dataDir);
+    QVERIFY(::mkdir((raw + "Classe \xfe").constData(), 0755) == 0);
+    const int fd = ::open((raw + "Bad\xff").constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const auto removeBadNames = qScopeGuard([&] {
+        ::unlink((raw + "Bad\xff").constData());
+        ::rmdir((raw + "Classe \xfe").constData());
+    });
 
     players::DirectoryListing listing = players::listDataDirectory(dataDir);
     listing.pupils.sort();
     listing.directories.sort();
-    QCOMPARE(listing.pupils, (QStringList{".cache", QStringLiteral("L\u00e9a"), "lien"}));
+    QCOMPARE(listing.pupils, (QStringList{".cache", QStringLiteral("L\u00e9a"), "lien",
+                                          QStringLiteral("\ufeffZo\u00e9")}));
     QCOMPARE(listing.directories, (QStringList{".", "..", "classe", "vers-classe"}));
+    QCOMPARE(listing.undecodable, QList<QByteArray>{"Bad\xff"});
 
     const players::DirectoryListing missing = players::listDataDirectory(dataDir + "absent/");
     QVERIFY(missing.pupils.isEmpty());

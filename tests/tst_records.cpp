@@ -657,6 +657,12 @@ void TestRecords::registrationRefusals_data()
     QTest::addRow("registered name, blank after") << "L\u00e9a " << 0;
     QTest::addRow("line feed") << "Tom\nx" << 0;
     QTest::addRow("right-to-left override") << "\u202eTom" << 0;
+    QTest::addRow("registered name, zero-width space inside") << "L\u00e9\u200ba" << 0;
+    QTest::addRow("registered name, word joiner and no-break space")
+        << "\u2060L\u00e9a\u00a0" << 0;
+    QTest::addRow("two spaces") << "  " << 0;
+    QTest::addRow("ideographic spaces") << "\u3000\u3000" << 0;
+    QTest::addRow("Hangul filler") << "\u3164" << 0;
 }
 
 void TestRecords::registrationRefusals()

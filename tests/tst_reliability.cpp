@@ -337,7 +337,7 @@ void TestReliability::oddNamesAndFilesKeepEveryResult_data()
     QTest::addRow("decomposed name") << QStringLiteral("Le\u0301a") << QByteArray();
     QTest::addRow("leading blank") << QStringLiteral(" Zo\u00e9") << QByteArray();
     QTest::addRow("trailing blank") << QStringLiteral("Zo\u00e9 ") << QByteArray();
-    QTest::addRow("two blanks") << QStringLiteral("  ") << QByteArray();
+    QTest::addRow("two blanks inside") << QStringLiteral("Jo  Lou") << QByteArray();
     QTest::addRow("dot-file") << QStringLiteral(".x") << QByteArray();
     QTest::addRow("dot-file put there by hand")
         << QStringLiteral(".y")
