@@ -8,6 +8,7 @@
 #include "pdf.h"
 #include "progress.h"
 #include "report.h"
+#include "run.h"
 #include "search.h"
 #include "text.h"
 
@@ -41,6 +42,8 @@ const char16_t helpText[] =
     u"  --jusqu-au DATE ne compte que les s\u00e9ries jusqu'\u00e0 ce jour inclus\n"
     u"  --csv           \u00e9crit au format CSV (UTF-8, s\u00e9parateur virgule)\n"
     u"  --tableur       \u00e9crit pour un tableur fran\u00e7ais (point-virgule, UTF-8 avec BOM)\n"
+    u"  --fenetre       ouvre la fen\u00eatre du bilan : le tableau, les dessins,\n"
+    u"                  l'impression et le soin des fichiers des \u00e9l\u00e8ves\n"
     u"  --dossier DIR   lit les \u00e9l\u00e8ves de ce dossier au lieu du sien ; peut \u00eatre\n"
     u"                  r\u00e9p\u00e9t\u00e9 pour r\u00e9unir une classe de plusieurs comptes\n"
     u"  -h, --help      affiche cette aide\n"
@@ -61,6 +64,7 @@ struct Options
     bool everyPupil = false;
     bilan::Period period;
     QStringList dataDirs;
+    bool window = false;
     bool help = false;
     bool version = false;
     QString error; // set when the command line is wrong
@@ -125,6 +129,8 @@ Options parse(const QStringList &arguments)
                 date.value_or(QDate());
         } else if (argument == u"--dossier") {
             options.dataDirs.append(takeValue());
+        } else if (argument == u"--fenetre") {
+            options.window = true;
         } else if (argument == u"-h" || argument == u"--help") {
             options.help = true;
         } else if (argument == u"--version") {
@@ -163,6 +169,9 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const Options options = parse(arguments);
     qInstallMessageHandler(keepQtWarningsQuiet);
+
+    if (options.window && options.error.isEmpty() && !options.help && !options.version)
+        return teacher::runWindow(argc, argv, options.dataDirs, options.period);
 
     // A PDF needs fonts, which need the graphical side of Qt, but never a
     // screen.

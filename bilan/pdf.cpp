@@ -295,14 +295,8 @@ DateSpan drawnSpan(const QList<Pupil> &pupils, const Period &period, const QDate
         span.last = qMax(span.first, periodEnd(period, today));
     return span;
 }
-} // namespace
-
-bool writeClassPdf(QIODevice *device, const ClassReport &report, const Period &period,
-                   const QDate &today)
+bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, const QDate &today)
 {
-    QPdfWriter writer(device);
-    writer.setTitle(QStringLiteral("Bilan de la classe"));
-    Sheet sheet(writer);
     if (!sheet.painter().isActive())
         return false;
     sheet.setFooter(footerText(period, today));
@@ -341,13 +335,9 @@ bool writeClassPdf(QIODevice *device, const ClassReport &report, const Period &p
     return true;
 }
 
-bool writePupilPdf(QIODevice *device, const ClassReport &report, const QList<Pupil> &pupils,
-                   const Period &period, const QDate &today)
+bool pupilPages(Sheet &sheet, const ClassReport &report, const QList<Pupil> &pupils,
+                const Period &period, const QDate &today)
 {
-    QPdfWriter writer(device);
-    writer.setTitle(pupils.size() == 1 ? QStringLiteral("Bilan de %1").arg(escaped(pupils[0].name))
-                                       : QStringLiteral("Bilan de chaque \u00e9l\u00e8ve"));
-    Sheet sheet(writer);
     if (!sheet.painter().isActive())
         return false;
     sheet.setFooter(footerText(period, today));
@@ -361,6 +351,40 @@ bool writePupilPdf(QIODevice *device, const ClassReport &report, const QList<Pup
     }
     sheet.finish();
     return true;
+}
+} // namespace
+
+bool writeClassPdf(QIODevice *device, const ClassReport &report, const Period &period,
+                   const QDate &today)
+{
+    QPdfWriter writer(device);
+    writer.setTitle(QStringLiteral("Bilan de la classe"));
+    Sheet sheet(writer);
+    return classPages(sheet, report, period, today);
+}
+
+bool printClass(QPagedPaintDevice &device, const ClassReport &report, const Period &period,
+                const QDate &today)
+{
+    Sheet sheet(device);
+    return classPages(sheet, report, period, today);
+}
+
+bool writePupilPdf(QIODevice *device, const ClassReport &report, const QList<Pupil> &pupils,
+                   const Period &period, const QDate &today)
+{
+    QPdfWriter writer(device);
+    writer.setTitle(pupils.size() == 1 ? QStringLiteral("Bilan de %1").arg(escaped(pupils[0].name))
+                                       : QStringLiteral("Bilan de chaque \u00e9l\u00e8ve"));
+    Sheet sheet(writer);
+    return pupilPages(sheet, report, pupils, period, today);
+}
+
+bool printPupils(QPagedPaintDevice &device, const ClassReport &report, const QList<Pupil> &pupils,
+                 const Period &period, const QDate &today)
+{
+    Sheet sheet(device);
+    return pupilPages(sheet, report, pupils, period, today);
 }
 
 } // namespace bilan

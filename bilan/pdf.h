@@ -7,6 +7,7 @@
 #include <QRectF>
 
 class QIODevice;
+class QPagedPaintDevice;
 
 // The printable report, A4.
 namespace bilan {
@@ -31,5 +32,11 @@ bool writeClassPdf(QIODevice *device, const ClassReport &report, const Period &p
 // or the whole class): the large drawing and the last series of the period.
 bool writePupilPdf(QIODevice *device, const ClassReport &report, const QList<Pupil> &pupils,
                    const Period &period, const QDate &today);
+
+// The same pages on a printer set up for A4 with the full page to draw on.
+bool printClass(QPagedPaintDevice &device, const ClassReport &report, const Period &period,
+                const QDate &today);
+bool printPupils(QPagedPaintDevice &device, const ClassReport &report, const QList<Pupil> &pupils,
+                 const Period &period, const QDate &today);
 
 } // namespace bilan

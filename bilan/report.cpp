@@ -152,11 +152,13 @@ ClassReport readClass(const QStringList &dataDirs)
         for (const QString &name : listing.pupils) {
             report.pupils.append(readPupil(dirs[i], name));
             report.pupils.last().place = places[i];
+            report.pupils.last().dataDir = dirs[i];
         }
         for (const QByteArray &bytes : listing.undecodable) {
             Pupil pupil;
             pupil.name = escapedBytes(bytes);
             pupil.place = places[i];
+            pupil.dataDir = dirs[i];
             pupil.note = noteAbout(pupil.name, QStringLiteral("le nom du fichier n'est pas en "
                                                               "UTF-8 ; le fichier n'est pas lu"));
             report.pupils.append(pupil);

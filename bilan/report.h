@@ -19,6 +19,7 @@ struct Pupil
 {
     QString name;                  // the file's name; bytes that are not UTF-8 appear as \xFF
     QString place;                 // which data directory, when several are read
+    QString dataDir;               // the data directory the file lies in
     bool readable = false;         // false: the file could not be read at all
     std::optional<qint32> level;   // empty: the level line is missing or junk
     QList<Series> series;          // oldest first

@@ -20,8 +20,14 @@ QPdfWriter &prepared(QPdfWriter &writer)
 }
 } // namespace
 
-Sheet::Sheet(QPdfWriter &writer)
-    : m_writer(prepared(writer)), m_painter(&writer), m_unit(writer.resolution() / 25.4)
+Sheet::Sheet(QPdfWriter &writer) : Sheet(static_cast<QPagedPaintDevice &>(prepared(writer))) {}
+
+Sheet::Sheet(QPagedPaintDevice &device) : Sheet(device, device.logicalDpiX() / 25.4)
+{
+    m_paged = &device;
+}
+
+Sheet::Sheet(QPaintDevice &device, double unit) : m_painter(&device), m_unit(unit)
 {
     m_painter.setRenderHint(QPainter::Antialiasing);
     setFont(10);
@@ -103,7 +109,8 @@ void Sheet::drawFooter()
 void Sheet::newPage()
 {
     drawFooter();
-    m_writer.newPage();
+    if (m_paged)
+        m_paged->newPage();
     ++m_page;
 }
 

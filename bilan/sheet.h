@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 
+class QPagedPaintDevice;
 class QPdfWriter;
 
 // An A4 page drawn in millimetres from its top-left corner, whatever the
@@ -21,6 +22,11 @@ class Sheet
 public:
     // Sets the writer up for A4 without margins and starts painting on it.
     explicit Sheet(QPdfWriter &writer);
+    // The same on a device already set up for A4 without margins (a printer).
+    explicit Sheet(QPagedPaintDevice &device);
+    // One drawing on a screen, a millimetre being unit pixels; it has no
+    // pages.
+    Sheet(QPaintDevice &device, double unit);
 
     QPainter &painter() { return m_painter; }
     double unit() const { return m_unit; } // device units in a millimetre
@@ -49,7 +55,7 @@ public:
 private:
     void drawFooter();
 
-    QPdfWriter &m_writer;
+    QPagedPaintDevice *m_paged = nullptr;
     QPainter m_painter;
     double m_unit;
     QString m_footer;

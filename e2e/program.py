@@ -158,7 +158,8 @@ class Program(Placement):
         self.window = None
         super().__init__()
 
-    def start(self):
+    def environment(self):
+        """The program's environment: its own HOME on the suite's display."""
         env = {
             "HOME": self.home,
             "DISPLAY": self.desk.display,
@@ -169,9 +170,15 @@ class Program(Placement):
         }
         if "LD_LIBRARY_PATH" in os.environ:
             env["LD_LIBRARY_PATH"] = os.environ["LD_LIBRARY_PATH"]
+        return env
+
+    def launch(self, argv):
         with open(self.log_path, "ab") as log:
-            self.proc = spawn([self.executable], env=env, cwd=self.root,
+            self.proc = spawn(argv, env=self.environment(), cwd=self.root,
                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+    def start(self):
+        self.launch([self.executable])
         self.find_window()
         return self
 

@@ -67,6 +67,7 @@ step "contents"
 dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/calcul-mental usr/bin/calcul-mental-bilan \
     usr/share/applications/calcul-mental.desktop \
+    usr/share/applications/calcul-mental-bilan.desktop \
     usr/share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/calcul-mental.png \
     usr/share/man/fr/man1/calcul-mental.1.gz usr/share/man/fr/man1/calcul-mental-bilan.1.gz \
     usr/share/doc/calcul-mental/copyright usr/share/doc/calcul-mental/changelog.gz; do
@@ -84,7 +85,7 @@ fi
 step "manual pages: options and button names never cut at the end of a line"
 # Each word is counted in the page laid out wide and narrow: a word cut by
 # hyphenation or at a dash is missing from the narrow count.
-words=(--csv --tableur --pdf --eleve --dossier --help --version
+words=(--csv --tableur --pdf --eleve --dossier --fenetre --help --version
     Jouer Vérifier Inscrire calcul-mental-bilan FICHIER /dev/stdout)
 for page in "$work"/root/usr/share/man/fr/man1/*.1.gz; do
     for width in 200 30 40 50 60 70 80; do
@@ -101,7 +102,8 @@ for page in "$work"/root/usr/share/man/fr/man1/*.1.gz; do
 done
 
 step "desktop-file-validate, appstreamcli validate"
-desktop-file-validate "$work/root/usr/share/applications/calcul-mental.desktop"
+desktop-file-validate "$work/root/usr/share/applications/calcul-mental.desktop" \
+    "$work/root/usr/share/applications/calcul-mental-bilan.desktop"
 appstreamcli validate --no-net --pedantic "${metainfo[0]}"
 
 step "lintian"
@@ -163,7 +165,8 @@ step "remove"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq calcul-mental >/dev/null
 installed_here=false
 for f in /usr/bin/calcul-mental /usr/bin/calcul-mental-bilan \
-    /usr/share/applications/calcul-mental.desktop /usr/share/doc/calcul-mental; do
+    /usr/share/applications/calcul-mental.desktop \
+    /usr/share/applications/calcul-mental-bilan.desktop /usr/share/doc/calcul-mental; do
     [ ! -e "$f" ] || fail "$f is still there after removal"
 done
 status=$(dpkg-query -W -f='${db:Status-Abbrev}' calcul-mental 2>/dev/null || true)

@@ -1,5 +1,6 @@
 // The entry screen and the pupils' files through the window: registering,
 // choosing and loading a pupil, and recording a series.
+#include "care.h"
 #include "fakes.h"
 #include "filesizelimit.h"
 #include "pupilfile.h"
@@ -156,6 +157,7 @@ private slots:
 
     void recordingRewritesAndReloadsOnce();
     void listShowsEachFileWhateverItHeld();
+    void teacherLeavesLoadedPupilAlone();
     void recordingRefusals_data();
     void recordingRefusals();
     void recordingFailureKeepsOldFile();
@@ -376,6 +378,30 @@ void TestRecords::listShowsEachFileWhateverItHeld()
     fixture.writeFile("Anna", anna);
     fixture.form().chargeinfos();
     QVERIFY(shows("Anna"));
+}
+
+// The teacher's window must not change the file of a pupil loaded here:
+// the next recording would write the old level back over the new one.
+void TestRecords::teacherLeavesLoadedPupilAlone()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.show());
+    fixture.writeFile(lea, threeLines);
+    fixture.writeFile("Tom", threeLines);
+    const auto setLevel = [&] {
+        try {
+            players::setPupilLevel(players::seePupil(fixture.dataDir(), lea), 5);
+        } catch (const FileError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    choose(fixture, lea);
+    QVERIFY(setLevel().contains(QStringLiteral("joue en ce moment")));
+    QCOMPARE(fixture.readFile(lea), threeLines);
+    choose(fixture, "Tom");
+    QCOMPARE(setLevel(), QString());
+    QCOMPARE(fixture.readFile(lea), QByteArray("Ton niveau :\n5\nTes r\xc3\xa9sultats :\n"));
 }
 
 void TestRecords::recordingRefusals_data()

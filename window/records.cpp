@@ -55,6 +55,7 @@ void TForm1::chargeinfos()
     // Until the whole file is read, this pupil can be neither played nor
     // recorded; "Jouer" keeps its state but does nothing for them.
     recording.loading(g.joueur);
+    inUse.reset();
     const QString dir = dataDirectory();
     if (!players::pupilFileExists(dir, g.joueur)) {
         recording.loaded(std::nullopt, g.niveau);
@@ -67,6 +68,7 @@ void TForm1::chargeinfos()
     g.niveau = players::levelOf(lines.head(2));
     recording.loaded(identity, g.niveau, lines.from(players::firstResultLine));
     ui.ListBox1->setLines(std::move(lines));
+    inUse.emplace(dir, g.joueur);
     ui.BitBtn1->setEnabled(true);
     setWindowTitle(QStringLiteral(" Calcul mental additions de base.") + whoPlaysWhere());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "care.h"
 #include "gamestate.h"
 #include "recording.h"
 #include "services.h"
@@ -118,6 +119,8 @@ private:
     // Which pupil a series is for, which levels it records, and the series
     // owed since their recording failed.
     players::Recording recording;
+    // Tells the teacher's window that the pupil loaded here is playing.
+    std::optional<players::PupilInUse> inUse;
 };
 
 #include "errors.h"

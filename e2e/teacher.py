@@ -1,0 +1,129 @@
+"""The teacher's window, started from its desktop entry's Exec line: a pupil
+registered with a typo is renamed and a pupil who left goes to the trash,
+with the keyboard and the pointer as a teacher would."""
+
+import os
+import shlex
+import time
+
+from program import Program
+from scenarios import check, scenario
+from xdisplay import Failure, pause
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DESKTOP_ENTRY = os.path.join(HERE, os.pardir, "packaging", "calcul-mental-bilan.desktop")
+WM_CLASS = "calcul-mental-bilan"
+
+PUPIL_FILE = ("Ton niveau :\n3\nTes r\u00e9sultats :\n"
+              "1-12-26 -> Niveau 2 : 12 points.\n2-12-26 -> Niveau 3 : 5 points.\n").encode()
+
+
+def exec_line():
+    """The command of the desktop entry, as a launcher would split it."""
+    with open(DESKTOP_ENTRY, encoding="utf-8") as entry:
+        for line in entry:
+            if line.startswith("Exec="):
+                return shlex.split(line[len("Exec="):].strip())
+    raise Failure("the desktop entry has no Exec line")
+
+
+class TeacherWindow(Program):
+    """One run of the teacher's window with a throwaway HOME."""
+
+    def __init__(self, executable, scenario_dir, desk):
+        # The built report tool lies beside the built game.
+        super().__init__(os.path.join(os.path.dirname(os.path.dirname(executable)), "bilan",
+                                      WM_CLASS), scenario_dir, desk)
+        os.makedirs(self.data_dir)
+
+    def start(self):
+        command = exec_line()
+        check(os.path.basename(command[0]) == WM_CLASS, f"the entry starts {command[0]}")
+        self.launch([self.executable] + command[1:])
+        self.window = self.wait_window("the teacher's window", lambda w: w[2] > 600)
+        return self
+
+    def wait_window(self, what, accept, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.proc.poll() is not None:
+                raise Failure(f"the window ended with status {self.proc.returncode}")
+            for wid, geometry in self.desk.windows(WM_CLASS).items():
+                if not geometry[4] and (self.window is None or wid != self.window[0]) \
+                        and accept(geometry):
+                    return (wid,) + geometry[:4]
+            if time.monotonic() > deadline:
+                self.desk.shot()
+                raise Failure(f"after {timeout:.0f} s still waiting for {what}")
+            pause(0.1)
+
+    def gone(self, wid, what, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while wid in self.desk.windows(WM_CLASS):
+            if time.monotonic() > deadline:
+                raise Failure(f"{what} stayed open")
+            pause(0.1)
+
+    def choose(self, name):
+        """Click in the names' column, then type the name: the table goes to it."""
+        _, x, y, _, _ = self.window
+        self.desk.click(x + 40, y + 125)
+        self.desk.type(name)
+
+    def confirm(self, what):
+        """Answer "Oui" to the question: "Non" has the focus, "Oui" is the other button."""
+        wid, x, y, w, h = self.wait_window(what, lambda g: True)
+        self.desk.move(x + w // 2, y + h // 4)
+        self.desk.key("Tab")
+        self.desk.key("space")
+        self.gone(wid, what)
+
+    def wait_for(self, what, condition, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                self.desk.shot()
+                raise Failure(f"after {timeout:.0f} s still waiting for {what}")
+            pause(0.05)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+@scenario("the teacher's window from its menu entry renames a pupil and puts one in the trash")
+def teacher_renames_and_removes(ctx):
+    window = TeacherWindow(ctx.executable, os.path.join(ctx.out, ctx.name), ctx.desk)
+    ctx.programs.append(window)
+    for name in ("Tomm", "Hugo", "Jade"):
+        with open(os.path.join(window.data_dir, name), "wb") as f:
+            f.write(PUPIL_FILE)
+    window.start()
+    ctx.keep(ctx.desk.shot(), "opened")
+
+    window.choose("Tomm")
+    window.desk.key("F2")
+    dialog, x, y, w, h = window.wait_window("the new name's question", lambda g: True)
+    window.desk.move(x + w // 2, y + h // 4)
+    window.desk.key("ctrl+a")
+    window.desk.type("Tom")
+    window.desk.key("Return")
+    window.gone(dialog, "the new name's question")
+    window.confirm("the question naming Tomm")
+    tom = os.path.join(window.data_dir, "Tom")
+    window.wait_for("Tomm's file under the name Tom", lambda: os.path.exists(tom))
+    check(not os.path.exists(os.path.join(window.data_dir, "Tomm")), "Tomm's file is still there")
+    check(read(tom) == PUPIL_FILE, f"the renamed file holds {read(tom)!r}")
+
+    window.choose("Hugo")
+    window.desk.key("Delete")
+    window.confirm("the question naming Hugo")
+    trashed = os.path.join(window.home, ".local", "share", "Trash", "files", "Hugo")
+    window.wait_for("Hugo's file in the trash", lambda: os.path.exists(trashed))
+    check(not os.path.exists(os.path.join(window.data_dir, "Hugo")), "Hugo's file is still there")
+    check(read(trashed) == PUPIL_FILE, f"the trashed file holds {read(trashed)!r}")
+    info = os.path.join(window.home, ".local", "share", "Trash", "info", "Hugo.trashinfo")
+    check(os.path.exists(info), "the trash has no Hugo.trashinfo to restore the file from")
+    check(read(os.path.join(window.data_dir, "Jade")) == PUPIL_FILE, "Jade's file changed")
+    ctx.keep(ctx.desk.shot(), "done")

@@ -1,0 +1,105 @@
+#include "classmodel.h"
+
+#include <QFont>
+
+namespace teacher {
+
+namespace {
+QString shortDay(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+} // namespace
+
+QString needText(const ClassRow &row)
+{
+    if (row.progress.need == bilan::Need::Unreadable && !row.pupil.note.isEmpty())
+        return row.pupil.note;
+    return row.progress.reason;
+}
+
+void ClassModel::setRows(QList<ClassRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int ClassModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ClassModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ClassModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ClassRow &row = m_rows[index.row()];
+    const bilan::PupilProgress &p = row.progress;
+    if (role == Qt::FontRole && p.needsHelp() && index.column() == Need) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role == Qt::ToolTipRole && !row.pupil.note.isEmpty())
+        return row.pupil.note;
+    if (role == Qt::TextAlignmentRole &&
+        (index.column() == Level || index.column() == SeriesAtLevel))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    const bool sorting = role == sortRole;
+    if (role != Qt::DisplayRole && !sorting)
+        return {};
+    switch (index.column()) {
+    case Name:
+        return row.pupil.name;
+    case Place:
+        return row.pupil.place;
+    case Level:
+        if (!p.level)
+            return sorting ? QVariant(0) : QVariant(QStringLiteral("?"));
+        return sorting ? QVariant(*p.level) : QVariant(QString::number(*p.level));
+    case Since:
+        return sorting ? QVariant(p.levelSince) : QVariant(shortDay(p.levelSince));
+    case SeriesAtLevel:
+        return sorting ? QVariant(qlonglong(p.seriesAtLevel))
+                       : QVariant(QString::number(p.seriesAtLevel));
+    case LastSeries:
+        return sorting ? QVariant(p.lastSeries) : QVariant(shortDay(p.lastSeries));
+    case Need:
+        // Sorted as the report orders the class: who needs help first.
+        return sorting ? QVariant(index.row()) : QVariant(needText(row));
+    default:
+        return {};
+    }
+}
+
+QVariant ClassModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Name:
+        return QStringLiteral("\u00c9l\u00e8ve");
+    case Place:
+        return QStringLiteral("Dossier");
+    case Level:
+        return QStringLiteral("Niveau");
+    case Since:
+        return QStringLiteral("Depuis le");
+    case SeriesAtLevel:
+        return QStringLiteral("S\u00e9ries au niveau");
+    case LastSeries:
+        return QStringLiteral("Derni\u00e8re s\u00e9rie");
+    case Need:
+        return QStringLiteral("\u00c0 suivre");
+    default:
+        return {};
+    }
+}
+
+} // namespace teacher

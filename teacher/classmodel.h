@@ -1,0 +1,45 @@
+#pragma once
+
+#include "care.h"
+#include "progress.h"
+#include "report.h"
+
+#include <QAbstractTableModel>
+
+// The class table of the teacher's window: one row per pupil's file, in the
+// order of the report (who needs help first), each cell also giving the
+// value it sorts by.
+namespace teacher {
+
+struct ClassRow
+{
+    bilan::Pupil pupil; // its series limited to the period
+    bilan::PupilProgress progress;
+    players::FileStamp stamp; // the file as it was when shown
+};
+
+class ClassModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Name, Need, Level, Since, SeriesAtLevel, LastSeries, Place, ColumnCount };
+    static constexpr int sortRole = Qt::UserRole;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(QList<ClassRow> rows);
+    const QList<ClassRow> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<ClassRow> m_rows;
+};
+
+// The words of the "Besoin" cell: the reason, or what is wrong with the file.
+QString needText(const ClassRow &row);
+
+} // namespace teacher

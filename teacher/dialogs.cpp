@@ -1,0 +1,68 @@
+#include "dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace teacher {
+
+namespace {
+QString boxTitle()
+{
+    return QStringLiteral("Bilan de la classe");
+}
+} // namespace
+
+bool QtTeacherDialogs::confirm(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Non"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtTeacherDialogs::inform(QWidget *parent, const QString &text)
+{
+    QMessageBox::information(parent, boxTitle(), text);
+}
+
+std::optional<QString> QtTeacherDialogs::askName(QWidget *parent, const QString &text,
+                                                 const QString &current)
+{
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(parent, boxTitle(), text, QLineEdit::Normal, current, &ok);
+    return ok ? std::optional(name) : std::nullopt;
+}
+
+std::optional<int> QtTeacherDialogs::askLevel(QWidget *parent, const QString &text, int current)
+{
+    bool ok = false;
+    const int level = QInputDialog::getInt(parent, boxTitle(), text, current, 1, 16, 1, &ok);
+    return ok ? std::optional(level) : std::nullopt;
+}
+
+QString QtTeacherDialogs::saveFileName(QWidget *parent, const QString &caption,
+                                       const QString &suggested, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
+QString QtTeacherDialogs::folder(QWidget *parent)
+{
+    return QFileDialog::getExistingDirectory(
+        parent, QStringLiteral("Ajouter un dossier d'\u00e9l\u00e8ves"));
+}
+
+bool QtTeacherDialogs::setUpPrinter(QWidget *parent, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Imprimer"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace teacher

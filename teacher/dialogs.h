@@ -1,0 +1,71 @@
+#pragma once
+
+#include "progress.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QSettings;
+class QWidget;
+
+// The teacher's window asks and tells through these, so that a test answers
+// them without any box waiting for a click.
+namespace teacher {
+
+// A name as the window's messages quote it, in French quotes.
+inline QString named(const QString &name)
+{
+    return QStringLiteral("\u00ab\u00a0%1\u00a0\u00bb").arg(name);
+}
+
+class TeacherDialogs
+{
+public:
+    virtual ~TeacherDialogs() = default;
+    // A question with "Oui" and "Non"; true for "Oui".
+    virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void inform(QWidget *parent, const QString &text) = 0;
+    // A new name, or nothing when the teacher gives up.
+    virtual std::optional<QString> askName(QWidget *parent, const QString &text,
+                                           const QString &current) = 0;
+    virtual std::optional<int> askLevel(QWidget *parent, const QString &text, int current) = 0;
+    // The file to write, or empty when the teacher gives up.
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
+                                 const QString &filter) = 0;
+    // A folder to read pupils from, or empty.
+    virtual QString folder(QWidget *parent) = 0;
+    // Lets the teacher choose the printer; false when they give up.
+    virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;
+};
+
+// The real boxes.
+class QtTeacherDialogs : public TeacherDialogs
+{
+public:
+    bool confirm(QWidget *parent, const QString &title, const QString &text) override;
+    void inform(QWidget *parent, const QString &text) override;
+    std::optional<QString> askName(QWidget *parent, const QString &text,
+                                   const QString &current) override;
+    std::optional<int> askLevel(QWidget *parent, const QString &text, int current) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
+                         const QString &filter) override;
+    QString folder(QWidget *parent) override;
+    bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
+};
+
+// What the window needs from outside.
+struct TeacherServices
+{
+    std::function<QDate()> today;
+    TeacherDialogs *dialogs = nullptr;
+    QString ownDataDir;            // the account's own data folder, ending with "/"
+    QStringList extraDirs;         // folders named on the command line, for this time only
+    QSettings *settings = nullptr; // where the added folders are remembered
+    bilan::Period period;          // shown first; an open end is the school year's
+};
+
+} // namespace teacher

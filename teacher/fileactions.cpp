@@ -1,0 +1,132 @@
+// The teacher's window: looking after the chosen pupil's file. Each change
+// is confirmed naming the pupil, and refused without losing anything when
+// the pupil plays now or the file changed since it was shown.
+#include "teacherwindow.h"
+
+#include "errors.h"
+
+namespace teacher {
+
+namespace {
+players::SeenPupil seen(const ClassRow &row)
+{
+    return {row.pupil.dataDir, row.pupil.name, row.stamp};
+}
+
+// What a repaired file will hold, as the teacher is shown it: the start of
+// the file and how many more lines are kept.
+QString preview(const players::Lines &lines)
+{
+    constexpr qsizetype shown = 8;
+    QStringList text;
+    for (qsizetype i = 0; i < qMin(shown, lines.size()); ++i)
+        text.append(QString::fromUtf8(lines[i]));
+    if (lines.size() > shown)
+        text.append(QStringLiteral("\u2026 et %1 autres lignes, gard\u00e9es telles quelles.")
+                        .arg(lines.size() - shown));
+    return text.join(u'\n');
+}
+} // namespace
+
+void TeacherWindow::applyCare(const std::function<void()> &change, const QString &chooseAfter)
+{
+    try {
+        change();
+    } catch (const AppError &e) {
+        s.dialogs->inform(this, e.message());
+    }
+    actualiser();
+    choose(chooseAfter);
+}
+
+void TeacherWindow::renamePupil()
+{
+    const ClassRow *row = chosen();
+    if (!row)
+        return;
+    const ClassRow pupil = *row;
+    const std::optional<QString> name = s.dialogs->askName(
+        this, QStringLiteral("Nouveau nom de %1\u00a0:").arg(named(pupil.pupil.name)),
+        pupil.pupil.name);
+    if (!name || *name == pupil.pupil.name)
+        return;
+    if (!s.dialogs->confirm(this, QStringLiteral("Renommer un \u00e9l\u00e8ve"),
+                            QStringLiteral("Renommer %1 en %2\u00a0? Son niveau et ses "
+                                           "r\u00e9sultats sont gard\u00e9s.")
+                                .arg(named(pupil.pupil.name), named(*name))))
+        return;
+    bool renamed = false;
+    applyCare(
+        [&] {
+            players::renamePupil(seen(pupil), *name);
+            renamed = true;
+        },
+        pupil.pupil.name);
+    if (renamed)
+        choose(*name);
+}
+
+void TeacherWindow::setLevel()
+{
+    const ClassRow *row = chosen();
+    if (!row)
+        return;
+    const ClassRow pupil = *row;
+    const std::optional<int> level = s.dialogs->askLevel(
+        this, QStringLiteral("Niveau de %1 (de 1 \u00e0 16)\u00a0:").arg(named(pupil.pupil.name)),
+        pupil.pupil.level.value_or(1));
+    if (!level)
+        return;
+    if (!s.dialogs->confirm(this, QStringLiteral("Changer le niveau"),
+                            QStringLiteral("Mettre %1 au niveau %2\u00a0? Ses r\u00e9sultats "
+                                           "sont gard\u00e9s.")
+                                .arg(named(pupil.pupil.name))
+                                .arg(*level)))
+        return;
+    applyCare([&] { players::setPupilLevel(seen(pupil), *level); }, pupil.pupil.name);
+}
+
+void TeacherWindow::removePupil()
+{
+    const ClassRow *row = chosen();
+    if (!row)
+        return;
+    const ClassRow pupil = *row;
+    if (!s.dialogs->confirm(this, QStringLiteral("Mettre \u00e0 la corbeille"),
+                            QStringLiteral("Mettre le fichier de %1 \u00e0 la corbeille\u00a0? "
+                                           "Il pourra \u00eatre restaur\u00e9 depuis la "
+                                           "corbeille du bureau.")
+                                .arg(named(pupil.pupil.name))))
+        return;
+    applyCare([&] { players::removePupil(seen(pupil)); }, QString());
+}
+
+void TeacherWindow::repairPupil()
+{
+    const ClassRow *row = chosen();
+    if (!row)
+        return;
+    const ClassRow pupil = *row;
+    // The level the pupil was playing at when the file last recorded a series.
+    const QList<bilan::Series> &all = unlimited(pupil).series;
+    const qint32 level = qBound(1, all.isEmpty() ? 1 : all.last().level, 16);
+    try {
+        const players::Lines repaired = players::repairedLines(
+            players::readLines(players::pupilPath(pupil.pupil.dataDir, pupil.pupil.name)), level);
+        if (!s.dialogs->confirm(this, QStringLiteral("R\u00e9parer un fichier"),
+                                QStringLiteral("Le niveau du fichier de %1 ne se lit pas. Il "
+                                               "sera remis au niveau %2, celui de sa "
+                                               "derni\u00e8re s\u00e9rie, et le fichier "
+                                               "contiendra\u00a0:\n\n%3")
+                                    .arg(named(pupil.pupil.name))
+                                    .arg(level)
+                                    .arg(preview(repaired))))
+            return;
+    } catch (const AppError &e) {
+        s.dialogs->inform(this, e.message());
+        return;
+    }
+    applyCare([&] { players::setPupilLevel(seen(pupil), level); }, pupil.pupil.name);
+}
+
+} // namespace teacher

@@ -1,0 +1,172 @@
+// The teacher's window: its menus, printing, and the files it saves.
+#include "teacherwindow.h"
+
+#include "output.h"
+#include "pdf.h"
+#include "text.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace teacher {
+
+namespace {
+QString withSuffix(const QString &path, const QString &suffix)
+{
+    return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
+}
+
+} // namespace
+
+void TeacherWindow::save(const QString &what, const QString &path, const QByteArray &bytes)
+{
+    const bilan::OutputTarget target = bilan::outputTarget(path, folders());
+    std::optional<QString> failure = target.refusal;
+    if (!failure)
+        failure = bilan::writeOutput(target, bytes);
+    if (failure)
+        s.dialogs->inform(this, QStringLiteral("%1 n'a pas pu \u00eatre enregistr\u00e9\u00a0: "
+                                               "%2\nAucun autre fichier n'a chang\u00e9.")
+                                    .arg(what, *failure));
+}
+
+void TeacherWindow::buildMenus()
+{
+    auto add = [this](QMenu *menu, const char *name, const QString &text, auto slot,
+                      QKeySequence keys = {}) {
+        auto *action = menu->addAction(text, this, slot);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        return action;
+    };
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    QAction *print = add(file, "printClass", QStringLiteral("Imprimer"), &TeacherWindow::printClass,
+                         QKeySequence::Print);
+    QAction *pdf = add(file, "saveClassPdf", QStringLiteral("Enregistrer en PDF\u2026"),
+                       &TeacherWindow::saveClassPdf);
+    QAction *sheet =
+        add(file, "exportSpreadsheet", QStringLiteral("Exporter pour un tableur\u2026"),
+            &TeacherWindow::exportSpreadsheet);
+    file->addSeparator();
+    QAction *refresh = add(file, "actualiser", QStringLiteral("Actualiser"),
+                           &TeacherWindow::actualiser, QKeySequence::Refresh);
+    file->addSeparator();
+    add(file, "addFolder", QStringLiteral("Ajouter un dossier d'\u00e9l\u00e8ves\u2026"),
+        &TeacherWindow::addFolder);
+    add(file, "forgetFolders", QStringLiteral("Oublier les dossiers ajout\u00e9s"),
+        &TeacherWindow::forgetAddedFolders);
+    file->addSeparator();
+    add(file, "quit", QStringLiteral("Quitter"), &TeacherWindow::close, QKeySequence::Quit);
+
+    QMenu *pupil = menuBar()->addMenu(QStringLiteral("\u00c9&l\u00e8ve"));
+    add(pupil, "printPupil", QStringLiteral("Imprimer la page de l'\u00e9l\u00e8ve"),
+        &TeacherWindow::printPupil);
+    add(pupil, "savePupilPdf",
+        QStringLiteral("Enregistrer la page de l'\u00e9l\u00e8ve en PDF\u2026"),
+        &TeacherWindow::savePupilPdf);
+    pupil->addSeparator();
+    QAction *rename = add(pupil, "renamePupil", QStringLiteral("Renommer\u2026"),
+                          &TeacherWindow::renamePupil, QKeySequence(Qt::Key_F2));
+    QAction *level =
+        add(pupil, "setLevel", QStringLiteral("Changer le niveau\u2026"), &TeacherWindow::setLevel);
+    add(pupil, "repairPupil", QStringLiteral("R\u00e9parer le fichier\u2026"),
+        &TeacherWindow::repairPupil);
+    QAction *remove = add(pupil, "removePupil", QStringLiteral("Mettre \u00e0 la corbeille\u2026"),
+                          &TeacherWindow::removePupil, QKeySequence::Delete);
+
+    QToolBar *bar = addToolBar(QStringLiteral("Actions"));
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addActions({refresh, print, pdf, sheet});
+    bar->addSeparator();
+    bar->addActions({rename, level, remove});
+}
+
+const bilan::Pupil &TeacherWindow::unlimited(const ClassRow &row) const
+{
+    return m_report.pupils[row.progress.index];
+}
+
+bool TeacherWindow::printPages(QPrinter &printer, bool wholeClass)
+{
+    const ClassRow *row = chosen();
+    if (!wholeClass && !row)
+        return false;
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+    if (wholeClass)
+        return bilan::printClass(printer, m_report, period(), s.today());
+    return bilan::printPupils(printer, m_report, {unlimited(*row)}, period(), s.today());
+}
+
+void TeacherWindow::printClass()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Bilan de la classe"));
+    if (s.dialogs->setUpPrinter(this, printer) && !printPages(printer, true))
+        s.dialogs->inform(this, QStringLiteral("L'impression n'a pas pu commencer."));
+}
+
+void TeacherWindow::printPupil()
+{
+    const ClassRow *row = chosen();
+    if (!row)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Bilan de %1").arg(row->pupil.name));
+    if (s.dialogs->setUpPrinter(this, printer) && !printPages(printer, false))
+        s.dialogs->inform(this, QStringLiteral("L'impression n'a pas pu commencer."));
+}
+
+void TeacherWindow::saveClassPdf()
+{
+    savePdf(true);
+}
+
+void TeacherWindow::savePupilPdf()
+{
+    savePdf(false);
+}
+
+void TeacherWindow::savePdf(bool wholeClass)
+{
+    const ClassRow *row = chosen();
+    if (!wholeClass && !row)
+        return;
+    const QString suggested = QDir::homePath() + u'/' +
+                              (wholeClass ? QStringLiteral("bilan-classe.pdf")
+                                          : QStringLiteral("bilan-%1.pdf").arg(row->pupil.name));
+    const QString path = s.dialogs->saveFileName(this, QStringLiteral("Enregistrer en PDF"),
+                                                 suggested, QStringLiteral("Document PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (wholeClass)
+        bilan::writeClassPdf(&buffer, m_report, period(), s.today());
+    else
+        bilan::writePupilPdf(&buffer, m_report, {unlimited(*row)}, period(), s.today());
+    save(QStringLiteral("Le PDF"), withSuffix(path, QStringLiteral(".pdf")), bytes);
+}
+
+void TeacherWindow::exportSpreadsheet()
+{
+    const QString path = s.dialogs->saveFileName(
+        this, QStringLiteral("Exporter pour un tableur"),
+        QDir::homePath() + QStringLiteral("/bilan-classe.csv"), QStringLiteral("Tableau (*.csv)"));
+    if (path.isEmpty())
+        return;
+    save(QStringLiteral("Le tableau"), withSuffix(path, QStringLiteral(".csv")),
+         bilan::classCsv(m_report, period(), s.today(), bilan::CsvForm::Spreadsheet).toUtf8());
+}
+
+} // namespace teacher

@@ -1,0 +1,83 @@
+#include "pupilview.h"
+
+#include "chart.h"
+#include "sheet.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace teacher {
+
+void ProgressChart::setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span)
+{
+    m_pupil = pupil;
+    m_span = span;
+    update();
+}
+
+void ProgressChart::paintEvent(QPaintEvent *)
+{
+    // Millimetres as the screen shows them, so that the chart's texts keep
+    // their printed size.
+    const double unit = logicalDpiX() / 25.4;
+    bilan::Sheet sheet(*this, unit);
+    const QRectF area(0, 0, width() / unit, height() / unit);
+    sheet.fill(area, Qt::white);
+    if (!m_pupil || m_pupil->series.isEmpty()) {
+        sheet.line(area,
+                   m_pupil ? QStringLiteral("Aucune s\u00e9rie dans la p\u00e9riode.")
+                           : QStringLiteral("Choisissez un \u00e9l\u00e8ve dans le tableau."),
+                   Qt::AlignCenter, Qt::darkGray);
+        return;
+    }
+    bilan::drawProgress(sheet, area.adjusted(2, 2, -2, -2), *m_pupil, int(area.width() / 1.5),
+                        m_span);
+}
+
+PupilView::PupilView(QWidget *parent)
+    : QWidget(parent), title(new QLabel(this)), chart(new ProgressChart(this)),
+      series(new QTableWidget(0, 3, this))
+{
+    title->setObjectName(QStringLiteral("pupilTitle"));
+    chart->setObjectName(QStringLiteral("chart"));
+    series->setObjectName(QStringLiteral("seriesTable"));
+    series->setHorizontalHeaderLabels(
+        {QStringLiteral("Date"), QStringLiteral("Niveau"), QStringLiteral("Points")});
+    series->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    series->verticalHeader()->hide();
+    series->horizontalHeader()->setStretchLastSection(true);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(title);
+    layout->addWidget(chart, 3);
+    layout->addWidget(series, 2);
+    setPupil(std::nullopt, {});
+}
+
+void PupilView::setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span)
+{
+    chart->setPupil(pupil, span);
+    series->setRowCount(0);
+    title->setText(pupil ? pupil->name : QString());
+    if (!pupil)
+        return;
+    series->setRowCount(int(pupil->series.size()));
+    for (qsizetype i = 0; i < pupil->series.size(); ++i) {
+        const bilan::Series &s = pupil->series[pupil->series.size() - 1 - i];
+        const int row = int(i);
+        series->setItem(row, 0,
+                        new QTableWidgetItem(s.date.isValid()
+                                                 ? s.date.toString(QStringLiteral("dd/MM/yyyy"))
+                                                 : QStringLiteral("?")));
+        series->setItem(row, 1, new QTableWidgetItem(QString::number(s.level)));
+        series->setItem(row, 2, new QTableWidgetItem(QString::number(s.points)));
+    }
+}
+
+} // namespace teacher

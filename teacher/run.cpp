@@ -1,0 +1,34 @@
+#include "run.h"
+
+#include "gamestate.h"
+#include "home.h"
+#include "teacherwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+
+namespace teacher {
+
+int runWindow(int &argc, char **argv, const QStringList &extraDirs, const bilan::Period &period)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Bilan de la classe"));
+    QApplication::setDesktopFileName(QStringLiteral("calcul-mental-bilan"));
+    QtTeacherDialogs dialogs;
+    QSettings settings(QStringLiteral("calcul-mental"), QStringLiteral("bilan"));
+    TeacherServices services;
+    services.today = [] { return QDate::currentDate(); };
+    services.dialogs = &dialogs;
+    services.ownDataDir =
+        QDir::cleanPath(players::dataDirectory(players::homeDirectory(), GameState().dossier)) +
+        u'/';
+    services.extraDirs = extraDirs;
+    services.settings = &settings;
+    services.period = period;
+    TeacherWindow window(std::move(services));
+    window.show();
+    return app.exec();
+}
+
+} // namespace teacher

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "classmodel.h"
+#include "dialogs.h"
+#include "progress.h"
+
+#include <QFileSystemWatcher>
+#include <QMainWindow>
+#include <QTimer>
+#include <optional>
+
+class QDateEdit;
+class QLabel;
+class QPrinter;
+class QSortFilterProxyModel;
+class QTableView;
+
+// The teacher's window: the class table, the chosen pupil's chart and
+// series, printing and saving the report, and looking after the pupils'
+// files. Every operation is public so that tests call it as a click would.
+namespace teacher {
+
+class PupilView;
+
+class TeacherWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TeacherWindow(TeacherServices services, QWidget *parent = nullptr);
+
+    // The folders read: the account's own, those named when starting, and
+    // those the teacher added.
+    QStringList folders() const;
+    bilan::Period period() const;
+
+    // Reads the class again, keeping the chosen pupil when they are still there.
+    void actualiser();
+    void addFolder();
+    void forgetAddedFolders();
+
+    // The pupil chosen in the table, if any.
+    const ClassRow *chosen() const;
+    void choose(const QString &name);
+
+    bool printPages(QPrinter &printer, bool wholeClass);
+    void printClass();
+    void printPupil();
+    void saveClassPdf();
+    void savePupilPdf();
+    void exportSpreadsheet();
+
+    void renamePupil();
+    void setLevel();
+    void removePupil();
+    void repairPupil();
+
+    ClassModel *model() const { return m_model; }
+    QSortFilterProxyModel *proxy() const { return m_proxy; }
+    QTableView *table() const { return m_table; }
+    QTimer *refreshTimer() { return &m_refresh; }
+    const QFileSystemWatcher &watcher() const { return m_watcher; }
+
+private:
+    void buildMenus();
+    void showChosen();
+    void updateActions();
+    void watchFolders();
+    // The pupil of the row with every series, which the reports limit to
+    // the period themselves.
+    const bilan::Pupil &unlimited(const ClassRow &row) const;
+    void savePdf(bool wholeClass);
+    // Writes a report the teacher asked for, never among the pupils' files,
+    // whole or not at all; a failure is told.
+    void save(const QString &what, const QString &path, const QByteArray &bytes);
+    // Runs a change to a pupil's file: a refusal is told, and the class is
+    // read again either way.
+    void applyCare(const std::function<void()> &change, const QString &chooseAfter);
+
+    TeacherServices s;
+    bilan::ClassReport m_report;
+    ClassModel *m_model;
+    QSortFilterProxyModel *m_proxy;
+    QTableView *m_table;
+    PupilView *m_pupil;
+    QDateEdit *m_from;
+    QDateEdit *m_to;
+    QLabel *m_folders;
+    QLabel *m_notes;
+    QFileSystemWatcher m_watcher;
+    QTimer m_refresh;
+};
+
+} // namespace teacher

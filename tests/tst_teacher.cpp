@@ -1,0 +1,487 @@
+// The teacher's window driven headless: the class table and its order, the
+// chosen pupil, printing and saving, and the care of the pupils' files with
+// its confirmations and refusals.
+#include "care.h"
+#include "filesizelimit.h"
+#include "pupilfile.h"
+#include "pupilview.h"
+#include "teacherwindow.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QSettings>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using teacher::ClassModel;
+
+namespace {
+
+const QDate today(2026, 12, 16);
+
+// Answers the window's questions as a test tells it to, and keeps what it
+// was asked and told.
+struct FakeDialogs : teacher::TeacherDialogs
+{
+    bool answer = true;
+    std::optional<QString> name;
+    std::optional<int> level;
+    QString saveAs;
+    QString folderChosen;
+    QString printTo; // the PDF a "printer" writes
+    QStringList asked;
+    QStringList told;
+
+    bool confirm(QWidget *, const QString &, const QString &text) override
+    {
+        asked.append(text);
+        return answer;
+    }
+    void inform(QWidget *, const QString &text) override { told.append(text); }
+    std::optional<QString> askName(QWidget *, const QString &, const QString &) override
+    {
+        return name;
+    }
+    std::optional<int> askLevel(QWidget *, const QString &, int) override { return level; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return saveAs;
+    }
+    QString folder(QWidget *) override { return folderChosen; }
+    bool setUpPrinter(QWidget *, QPrinter &printer) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        return !printTo.isEmpty();
+    }
+};
+
+QByteArray pupilFile(const QByteArray &level, const QList<std::tuple<QDate, int, int>> &series)
+{
+    QByteArray bytes =
+        players::levelHeading + QByteArray("\n") + level + '\n' + players::resultsHeading + '\n';
+    for (const auto &[date, lvl, points] : series)
+        bytes += players::resultLine(date, lvl, points) + '\n';
+    return bytes;
+}
+
+// Noé is stuck at level 3 since September, Zoé stopped in October, Abel's
+// level does not read, Léa moves on.
+QMap<QString, QByteArray> classFiles()
+{
+    QList<std::tuple<QDate, int, int>> noe{{QDate(2026, 9, 3), 2, 12}};
+    for (int i = 0; i < 25; ++i)
+        noe.append({QDate(2026, 9, 4).addDays(i * 4), 3, 5});
+    QList<std::tuple<QDate, int, int>> lea;
+    for (int i = 0; i < 8; ++i)
+        lea.append({QDate(2026, 12, 1).addDays(i), 1 + i / 2, i % 2 ? 12 : 6});
+    return {
+        {QStringLiteral("No\u00e9"), pupilFile("3", noe)},
+        {QStringLiteral("L\u00e9a"), pupilFile("5", lea)},
+        {QStringLiteral("Zo\u00e9"), pupilFile("2", {{QDate(2026, 10, 1), 2, 7}})},
+        {QStringLiteral("Abel"),
+         pupilFile("trois", {{QDate(2026, 11, 2), 4, 6}, {QDate(2026, 12, 14), 4, 8}})},
+    };
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    info.waitForFinished();
+    for (const QByteArray &line : info.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+QStringList shownNames(const teacher::TeacherWindow &window)
+{
+    QStringList names;
+    for (int row = 0; row < window.proxy()->rowCount(); ++row)
+        names.append(window.proxy()->index(row, ClassModel::Name).data().toString());
+    return names;
+}
+
+} // namespace
+
+class TestTeacher : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void tableShowsWhoNeedsHelpFirst();
+    void sortingByColumn();
+    void choosingPupilShowsChartAndSeries();
+    void fileActions_data();
+    void fileActions();
+    void refusedNameIsToldAndNothingChanges();
+    void fileChangedSinceShownIsRefused();
+    void repairShowsWhatWillBeWritten();
+    void printPathWritesTheReportPages();
+    void savedFilesAndRefusedTarget();
+    void fullDiskLeavesNoTruncatedReport();
+    void foldersAddedAreRememberedAndUnreadableOnesNoted();
+
+private:
+    std::unique_ptr<teacher::TeacherWindow> makeWindow(const bilan::Period &period = {});
+    QString path(const QString &name) const { return dataDir + name; }
+
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<QSettings> settings;
+    FakeDialogs dialogs;
+    QString dataDir;
+};
+
+void TestTeacher::init()
+{
+    home = std::make_unique<QTemporaryDir>();
+    QVERIFY(home->isValid());
+    qputenv("HOME", home->path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home->path() + "/share").toLocal8Bit());
+    dataDir = home->path() + QStringLiteral("/Eleves/");
+    QVERIFY(QDir().mkpath(dataDir));
+    const auto files = classFiles();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QFile f(path(it.key()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(it.value());
+    }
+    settings = std::make_unique<QSettings>(home->path() + QStringLiteral("/bilan.conf"),
+                                           QSettings::IniFormat);
+    dialogs = FakeDialogs();
+}
+
+void TestTeacher::cleanup()
+{
+    settings.reset();
+    home.reset();
+}
+
+std::unique_ptr<teacher::TeacherWindow> TestTeacher::makeWindow(const bilan::Period &period)
+{
+    teacher::TeacherServices services;
+    services.today = [] { return today; };
+    services.dialogs = &dialogs;
+    services.ownDataDir = dataDir;
+    services.settings = settings.get();
+    services.period = period;
+    return std::make_unique<teacher::TeacherWindow>(services);
+}
+
+void TestTeacher::tableShowsWhoNeedsHelpFirst()
+{
+    auto window = makeWindow();
+    QCOMPARE(shownNames(*window),
+             (QStringList{QStringLiteral("No\u00e9"), QStringLiteral("Zo\u00e9"),
+                          QStringLiteral("Abel"), QStringLiteral("L\u00e9a")}));
+    const auto need = [&](int row) {
+        return window->proxy()->index(row, ClassModel::Need).data().toString();
+    };
+    QVERIFY2(need(0).contains(QStringLiteral("niveau\u00a03")) || need(0).contains(u"niveau 3"),
+             qPrintable(need(0)));
+    QVERIFY2(need(0).contains(u"25"), qPrintable(need(0)));
+    // The damaged file is a row with its problem in words, not a box.
+    QVERIFY2(need(2).contains(QStringLiteral("niveau")), qPrintable(need(2)));
+    QCOMPARE(window->proxy()->index(2, ClassModel::Level).data().toString(), QStringLiteral("?"));
+    QVERIFY(need(3).isEmpty());
+    QVERIFY(dialogs.told.isEmpty());
+}
+
+void TestTeacher::sortingByColumn()
+{
+    auto window = makeWindow();
+    window->table()->sortByColumn(ClassModel::Name, Qt::AscendingOrder);
+    QCOMPARE(shownNames(*window),
+             (QStringList{QStringLiteral("Abel"), QStringLiteral("L\u00e9a"),
+                          QStringLiteral("No\u00e9"), QStringLiteral("Zo\u00e9")}));
+    window->table()->sortByColumn(ClassModel::Level, Qt::DescendingOrder);
+    QCOMPARE(shownNames(*window).first(), QStringLiteral("L\u00e9a"));
+    window->table()->sortByColumn(ClassModel::SeriesAtLevel, Qt::DescendingOrder);
+    QCOMPARE(shownNames(*window).first(), QStringLiteral("No\u00e9"));
+    window->table()->sortByColumn(ClassModel::Need, Qt::AscendingOrder);
+    QCOMPARE(shownNames(*window).first(), QStringLiteral("No\u00e9"));
+}
+
+void TestTeacher::choosingPupilShowsChartAndSeries()
+{
+    auto window = makeWindow();
+    window->resize(1000, 600);
+    auto *series = window->findChild<QTableWidget *>(QStringLiteral("seriesTable"));
+    auto *chart = window->findChild<QWidget *>(QStringLiteral("chart"));
+    QVERIFY(series && chart);
+    QCOMPARE(series->rowCount(), 0);
+    window->choose(QStringLiteral("No\u00e9"));
+    QCOMPARE(window->chosen()->pupil.name, QStringLiteral("No\u00e9"));
+    QCOMPARE(series->rowCount(), 26);
+    // The last series first: 4 September plus 24 times 4 days.
+    QCOMPARE(series->item(0, 0)->text(), QDate(2026, 9, 4).addDays(96).toString(u"dd/MM/yyyy"));
+    QCOMPARE(series->item(0, 1)->text(), QStringLiteral("3"));
+    QCOMPARE(series->item(0, 2)->text(), QStringLiteral("5"));
+    // The chart draws the bars: many pixels neither white nor grey.
+    chart->resize(500, 260);
+    const QImage picture = chart->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            coloured += c.saturation() > 80;
+        }
+    }
+    QVERIFY2(coloured > 500, qPrintable(QString::number(coloured)));
+    // The period limits the series shown, and the school year is the one
+    // shown first.
+    QCOMPARE(window->period().from, QDate(2026, 9, 1));
+    window->findChild<QDateEdit *>(QStringLiteral("fromDate"))->setDate(QDate(2026, 10, 1));
+    QCOMPARE(window->chosen()->pupil.name, QStringLiteral("No\u00e9"));
+    const int inOctober = series->rowCount();
+    QVERIFY(inOctober < 26 && inOctober > 0);
+    // So does one given at the start (--depuis with --fenetre).
+    auto later = makeWindow({QDate(2026, 10, 1), {}});
+    QCOMPARE(later->period().from, QDate(2026, 10, 1));
+    QCOMPARE(later->period().to, today);
+    later->choose(QStringLiteral("No\u00e9"));
+    QCOMPARE(later->chosen()->pupil.series.size(), inOctober);
+}
+
+void TestTeacher::fileActions_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("mode"); // yes, no, playing
+    for (const char *action : {"rename", "level", "remove"}) {
+        for (const char *mode : {"yes", "no", "playing"})
+            QTest::addRow("%s %s", action, mode)
+                << QString::fromLatin1(action) << QString::fromLatin1(mode);
+    }
+}
+
+// Each action asks naming the pupil; "Non" leaves the file alone, and so
+// does a pupil playing now, with a message, while the window goes on.
+void TestTeacher::fileActions()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, mode);
+    const QString lea = QStringLiteral("L\u00e9a");
+    const QByteArray before = contentOf(path(lea));
+    auto window = makeWindow();
+    window->choose(lea);
+    std::optional<players::PupilInUse> playing;
+    if (mode == u"playing")
+        playing.emplace(dataDir, lea);
+    dialogs.answer = mode != u"no";
+    dialogs.name = QStringLiteral("L\u00e9a Martin");
+    dialogs.level = 9;
+    if (action == u"rename")
+        window->renamePupil();
+    else if (action == u"level")
+        window->setLevel();
+    else
+        window->removePupil();
+
+    QCOMPARE(dialogs.asked.size(), 1);
+    QVERIFY2(dialogs.asked[0].contains(lea), qPrintable(dialogs.asked[0]));
+    if (mode != u"yes") {
+        QCOMPARE(contentOf(path(lea)), before);
+        QCOMPARE(dialogs.told.size(), mode == u"playing" ? 1 : 0);
+        if (mode == u"playing")
+            QVERIFY2(dialogs.told[0].contains(u"joue en ce moment"), qPrintable(dialogs.told[0]));
+        QCOMPARE(window->model()->rowCount(), 4);
+        return;
+    }
+    QCOMPARE(dialogs.told, QStringList());
+    if (action == u"rename") {
+        QVERIFY(!QFile::exists(path(lea)));
+        QCOMPARE(contentOf(path(*dialogs.name)), before);
+        QCOMPARE(window->chosen()->pupil.name, *dialogs.name);
+    } else if (action == u"level") {
+        QByteArray after = before;
+        after.replace("\n5\n", "\n9\n");
+        QCOMPARE(contentOf(path(lea)), after);
+        QCOMPARE(*window->chosen()->pupil.level, 9);
+    } else {
+        QVERIFY(!QFile::exists(path(lea)));
+        QCOMPARE(contentOf(home->path() + QStringLiteral("/share/Trash/files/") + lea), before);
+        QVERIFY(!shownNames(*window).contains(lea));
+    }
+}
+
+void TestTeacher::refusedNameIsToldAndNothingChanges()
+{
+    auto window = makeWindow();
+    window->choose(QStringLiteral("L\u00e9a"));
+    dialogs.name = QStringLiteral("No\u00e9");
+    window->renamePupil();
+    QCOMPARE(dialogs.told.size(), 1);
+    QVERIFY2(dialogs.told[0].contains(u"d\u00e9j\u00e0"), qPrintable(dialogs.told[0]));
+    QCOMPARE(contentOf(path(QStringLiteral("L\u00e9a"))), classFiles()[QStringLiteral("L\u00e9a")]);
+    QCOMPARE(contentOf(path(QStringLiteral("No\u00e9"))), classFiles()[QStringLiteral("No\u00e9")]);
+}
+
+// A series recorded, or the pupil renamed on another machine, between the
+// moment the teacher looked and the click: nothing is changed, the teacher
+// is told, and the table shows the files as they are now.
+void TestTeacher::fileChangedSinceShownIsRefused()
+{
+    auto window = makeWindow();
+    QVERIFY(window->watcher().directories().contains(dataDir));
+    const QString noe = QStringLiteral("No\u00e9");
+    window->choose(noe);
+    players::recordResult(dataDir, noe, 3, players::resultLine(today, 3, 4));
+    const QByteArray recorded = contentOf(path(noe));
+    // The window notices the series recorded in its folder and will read
+    // the class again once the pupils' writes have settled.
+    for (int pass = 0; pass < 1000 && !window->refreshTimer()->isActive(); ++pass)
+        QCoreApplication::processEvents();
+    QVERIFY(window->refreshTimer()->isActive());
+    dialogs.level = 4;
+    window->setLevel();
+    QCOMPARE(dialogs.told.size(), 1);
+    QVERIFY2(dialogs.told[0].contains(u"a chang\u00e9"), qPrintable(dialogs.told[0]));
+    QCOMPARE(contentOf(path(noe)), recorded);
+    QCOMPARE(window->chosen()->pupil.series.size(), 27);
+
+    QVERIFY(QFile::rename(path(noe), path(QStringLiteral("Noe"))));
+    window->removePupil();
+    QCOMPARE(dialogs.told.size(), 2);
+    QVERIFY2(dialogs.told[1].contains(u"n'est plus l\u00e0"), qPrintable(dialogs.told[1]));
+    QCOMPARE(contentOf(path(QStringLiteral("Noe"))), recorded);
+    QVERIFY(shownNames(*window).contains(QStringLiteral("Noe")));
+}
+
+void TestTeacher::repairShowsWhatWillBeWritten()
+{
+    auto window = makeWindow();
+    window->choose(QStringLiteral("Abel"));
+    QVERIFY(window->findChild<QAction *>(QStringLiteral("repairPupil"))->isEnabled());
+    window->repairPupil();
+    QCOMPARE(dialogs.asked.size(), 1);
+    QVERIFY2(dialogs.asked[0].contains(u"Abel") && dialogs.asked[0].contains(u"niveau 4") &&
+                 dialogs.asked[0].contains(u"14-12-26 -> Niveau 4 : 8 points."),
+             qPrintable(dialogs.asked[0]));
+    QByteArray expected = classFiles()[QStringLiteral("Abel")];
+    expected.replace("\ntrois\n", "\n4\n");
+    QCOMPARE(contentOf(path(QStringLiteral("Abel"))), expected);
+    QCOMPARE(*window->chosen()->pupil.level, 4);
+    QVERIFY(!window->findChild<QAction *>(QStringLiteral("repairPupil"))->isEnabled());
+}
+
+void TestTeacher::printPathWritesTheReportPages()
+{
+    auto window = makeWindow();
+    dialogs.printTo = home->path() + QStringLiteral("/classe.pdf");
+    window->printClass();
+    QVERIFY(contentOf(dialogs.printTo).startsWith("%PDF"));
+    // The table's page and one page of drawings, as the saved PDF has.
+    QCOMPARE(pdfPages(dialogs.printTo), 2);
+    dialogs.saveAs = home->path() + QStringLiteral("/enregistre");
+    window->saveClassPdf();
+    QCOMPARE(pdfPages(dialogs.saveAs + QStringLiteral(".pdf")), 2);
+
+    window->choose(QStringLiteral("No\u00e9"));
+    dialogs.printTo = home->path() + QStringLiteral("/noe.pdf");
+    window->printPupil();
+    QCOMPARE(pdfPages(dialogs.printTo), 1);
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                  dialogs.printTo, home->path() + QStringLiteral("/noe")});
+    QVERIFY(render.waitForFinished() && render.exitCode() == 0);
+    QVERIFY(QFile::exists(home->path() + QStringLiteral("/noe-1.png")));
+    QCOMPARE(dialogs.told, QStringList());
+}
+
+void TestTeacher::savedFilesAndRefusedTarget()
+{
+    auto window = makeWindow();
+    dialogs.saveAs = home->path() + QStringLiteral("/classe.csv");
+    window->exportSpreadsheet();
+    const QByteArray csv = contentOf(dialogs.saveAs);
+    QVERIFY(csv.startsWith("\xef\xbb\xbf"));
+    QVERIFY(csv.contains(QStringLiteral("No\u00e9").toUtf8()));
+    QVERIFY(csv.contains(';'));
+
+    // Nor does a report take a pupil's place in their folder.
+    dialogs.saveAs = dataDir + QStringLiteral("bilan.pdf");
+    window->saveClassPdf();
+    QVERIFY(!QFile::exists(dialogs.saveAs));
+    QCOMPARE(dialogs.told.size(), 1);
+    QVERIFY2(dialogs.told[0].contains(u"dossier des \u00e9l\u00e8ves"),
+             qPrintable(dialogs.told[0]));
+    QCOMPARE(window->model()->rowCount(), 4);
+}
+
+// A disk that fills up while a report is saved: a buffered write that fails
+// at the end was taken for success, and a truncated spreadsheet replaced the
+// teacher's file.
+void TestTeacher::fullDiskLeavesNoTruncatedReport()
+{
+    auto window = makeWindow();
+    const QString old = home->path() + QStringLiteral("/ancien.pdf");
+    const QString csv = home->path() + QStringLiteral("/plein.csv");
+    for (const QString &path : {old, csv}) {
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("ancien") == 6);
+    }
+    {
+        const FileSizeLimit full(100);
+        dialogs.saveAs = old;
+        window->saveClassPdf();
+        dialogs.saveAs = csv;
+        window->exportSpreadsheet();
+    }
+    QCOMPARE(contentOf(old), QByteArray("ancien"));
+    QCOMPARE(contentOf(csv), QByteArray("ancien"));
+    QCOMPARE(dialogs.told.size(), 2);
+    for (const QString &text : std::as_const(dialogs.told))
+        QVERIFY2(text.contains(u"n'a pas pu \u00eatre enregistr\u00e9"), qPrintable(text));
+    QCOMPARE(window->model()->rowCount(), 4);
+}
+
+void TestTeacher::foldersAddedAreRememberedAndUnreadableOnesNoted()
+{
+    const QString second = home->path() + QStringLiteral("/maison2");
+    QVERIFY(QDir().mkpath(second));
+    QFile tom(second + QStringLiteral("/Tom"));
+    QVERIFY(tom.open(QIODevice::WriteOnly));
+    tom.write(pupilFile("1", {{QDate(2026, 12, 15), 1, 5}}));
+    tom.close();
+    {
+        auto window = makeWindow();
+        dialogs.folderChosen = second;
+        window->addFolder();
+        QVERIFY(shownNames(*window).contains(QStringLiteral("Tom")));
+        QVERIFY(!window->table()->isColumnHidden(ClassModel::Place));
+    }
+    auto again = makeWindow();
+    QVERIFY(shownNames(*again).contains(QStringLiteral("Tom")));
+
+    dialogs.folderChosen = home->path() + QStringLiteral("/disparu");
+    again->addFolder();
+    auto *notes = again->findChild<QLabel *>(QStringLiteral("notes"));
+    QVERIFY2(notes->text().contains(u"disparu"), qPrintable(notes->text()));
+    QVERIFY(!notes->isHidden());
+    QCOMPARE(again->model()->rowCount(), 5);
+    QVERIFY(dialogs.told.isEmpty());
+
+    again->forgetAddedFolders();
+    QCOMPARE(again->model()->rowCount(), 4);
+    QVERIFY(notes->isHidden());
+}
+
+QTEST_MAIN(TestTeacher)
+#include "tst_teacher.moc"
