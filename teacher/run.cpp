@@ -1,6 +1,5 @@
 #include "run.h"
 
-#include "gamestate.h"
 #include "home.h"
 #include "teacherwindow.h"
 
@@ -20,9 +19,7 @@ int runWindow(int &argc, char **argv, const QStringList &extraDirs, const bilan:
     TeacherServices services;
     services.today = [] { return QDate::currentDate(); };
     services.dialogs = &dialogs;
-    services.ownDataDir =
-        QDir::cleanPath(players::dataDirectory(players::homeDirectory(), GameState().dossier)) +
-        u'/';
+    services.ownDataDir = QDir::cleanPath(players::dataDirectory(players::homeDirectory())) + u'/';
     services.extraDirs = extraDirs;
     services.settings = &settings;
     services.period = period;
