@@ -18,6 +18,7 @@ class TestTyping : public QObject
 private slots:
     void chooserLoadsEveryTypedTextAsTyped();
     void typingInChooserDoesNotOpenItsList();
+    void clickOnJouerWithListOpenPlaysAtOnce();
     void answerFieldTakesNoTextButTypedKeys_data();
     void answerFieldTakesNoTextButTypedKeys();
     void answerFieldStillTakesTypedDigits();
@@ -151,6 +152,24 @@ void TestTyping::typingInChooserDoesNotOpenItsList()
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QCOMPARE(c.combo->currentText(), QStringLiteral("Alice"));
     QCOMPARE(c.f.state().niveau, 7);
+}
+
+// The list opened by typing took the click on "Jouer" only to close itself:
+// a pupil who typed a name had to click twice to play.
+void TestTyping::clickOnJouerWithListOpenPlaysAtOnce()
+{
+    Chooser c;
+    QVERIFY(c.shown);
+    press(&c.f.form(), QStringLiteral("Blank"));
+    QVERIFY(QApplication::activePopupWidget());
+    auto *jouer = c.f.widget<QWidget>("BitBtn1");
+    auto *entree = c.f.widget<QWidget>("Entree");
+    QVERIFY(entree->isVisible());
+    const QPoint centre = jouer->mapTo(&c.f.form(), jouer->rect().center());
+    QTest::mouseClick(c.f.form().windowHandle(), Qt::LeftButton, {}, centre);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(!entree->isVisible());
+    QCOMPARE(c.f.state().niveau, 4);
 }
 
 void TestTyping::answerFieldTakesNoTextButTypedKeys_data()

@@ -1,10 +1,15 @@
 #include "dropdown.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <utility>
 
 namespace {
 bool movesInList(const QKeyEvent *event)
@@ -66,6 +71,63 @@ private:
 
     QComboBox *combo;
 };
+
+// Sits on the list's frame, a popup: a press outside it closes the list and
+// is then given to what lies under the pointer, so that a pupil who typed a
+// name clicks "Jouer" once, as if the list had not been open.
+class ClickThrough : public QObject
+{
+public:
+    explicit ClickThrough(QComboBox *combo) : QObject(combo), combo(combo) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && pressed)
+            return releaseTo(watched, event);
+        auto *popup = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::MouseButtonPress || !popup ||
+            popup != combo->view()->parentWidget())
+            return false;
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (popup->rect().contains(press->position().toPoint()))
+            return false;
+        const QPointF global = press->globalPosition();
+        QWidget *under = QApplication::widgetAt(global.toPoint());
+        // The chooser's own arrow and field close the list as before.
+        if (!under || under == combo || combo->isAncestorOf(under) || popup->isAncestorOf(under))
+            return false;
+        combo->hidePopup();
+        QMouseEvent again(QEvent::MouseButtonPress, under->mapFromGlobal(global), global,
+                          press->button(), press->buttons(), press->modifiers());
+        QCoreApplication::sendEvent(under, &again);
+        // The release still goes to the closed list's window: it is given
+        // to the same widget, which then sees a whole click.
+        pressed = under;
+        qApp->installEventFilter(this);
+        return true;
+    }
+
+    bool releaseTo(QObject *watched, QEvent *event)
+    {
+        qApp->removeEventFilter(this);
+        const QPointer<QWidget> target = std::exchange(pressed, nullptr);
+        if (watched == target)
+            return false;
+        const auto *release = static_cast<QMouseEvent *>(event);
+        if (target) {
+            const QPointF global = release->globalPosition();
+            QMouseEvent again(QEvent::MouseButtonRelease, target->mapFromGlobal(global), global,
+                              release->button(), release->buttons(), release->modifiers());
+            QCoreApplication::sendEvent(target, &again);
+        }
+        return true;
+    }
+
+private:
+    QComboBox *combo;
+    QPointer<QWidget> pressed;
+};
 } // namespace
 
 void dropDownWhileTyping(QComboBox *combo)
@@ -73,6 +135,7 @@ void dropDownWhileTyping(QComboBox *combo)
     // The view's container exists from here on, with its own filter on the
     // view; a filter installed later runs first.
     combo->view()->installEventFilter(new KeysToField(combo));
+    combo->view()->parentWidget()->installEventFilter(new ClickThrough(combo));
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo] {
         if (combo->count() == 0 || combo->view()->isVisible())
             return;
