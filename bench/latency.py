@@ -417,7 +417,10 @@ def measure(program, floor_program, copies, wanted):
         niceness = raise_priority([floor.screen.pid, floor.process.pid], -10)
         players = []
         for i in range(copies):
-            player = Player(program, os.path.join(home, f"copy{i}"), f"Banc{i}")
+            # Each copy has a home of its own; the program never makes a home.
+            own = os.path.join(home, f"copy{i}")
+            os.mkdir(own)
+            player = Player(program, own, f"Banc{i}")
             started.append(player)
             players.append(player)
             raise_priority([player.screen.pid, player.process.pid], niceness)

@@ -36,7 +36,9 @@ def main():
     try:
         niceness = raise_priority([], -10)
         for i in range(args.copies):
-            player = Player(args.program, os.path.join(home, f"copy{i}"), f"Horloge{i}")
+            own = os.path.join(home, f"copy{i}")
+            os.mkdir(own)  # the program never makes a home
+            player = Player(args.program, own, f"Horloge{i}")
             players.append(player)
             raise_priority([player.screen.pid, player.process.pid], niceness)
         while sum(len(p.clock) for p in players) < args.series:
