@@ -826,8 +826,7 @@ void TestRecords::registrationRefusals_data()
     QTest::addRow("line feed") << "Tom\nx" << 0;
     QTest::addRow("right-to-left override") << "\u202eTom" << 0;
     QTest::addRow("registered name, zero-width space inside") << "L\u00e9\u200ba" << 0;
-    QTest::addRow("registered name, word joiner and no-break space")
-        << "\u2060L\u00e9a\u00a0" << 0;
+    QTest::addRow("registered name, word joiner and no-break space") << "\u2060L\u00e9a\u00a0" << 0;
     QTest::addRow("two spaces") << "  " << 0;
     QTest::addRow("ideographic spaces") << "\u3000\u3000" << 0;
     QTest::addRow("Hangul filler") << "\u3164" << 0;
