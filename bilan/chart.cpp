@@ -1,6 +1,7 @@
 #include "chart.h"
 
 #include "progress.h"
+#include "rules.h"
 #include "sheet.h"
 #include "text.h"
 
@@ -235,7 +236,7 @@ void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxB
         if (bars[i].levelUp)
             hatch(sheet, bar, thin);
     }
-    const qint32 ten = leastLevelUpPoints();
+    const qint32 ten = levelUpPoints;
     sheet.stroke({pt.left(), pointsY(ten), pt.right(), pointsY(ten)}, levelUpLineColour,
                  onCard ? 0.3 : 0.4, Qt::DashLine);
     leftLabel(sheet, pt, pointsY(ten), QString::number(ten), levelUpLineColour);
@@ -276,7 +277,7 @@ QString chartLegend()
                "gauche), moyenne des s\u00e9ries des jours de la barre\u00a0; barre "
                "hachur\u00e9e\u00a0: avec un passage au niveau suivant\u00a0; tirets\u00a0: "
                "%1\u00a0points.")
-        .arg(leastLevelUpPoints());
+        .arg(levelUpPoints);
 }
 
 } // namespace bilan

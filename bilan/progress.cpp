@@ -97,11 +97,6 @@ bool movedUp(const Series &series)
     return earnsLevelUp(series.points) && series.level < topLevel();
 }
 
-qint32 leastLevelUpPoints()
-{
-    return levelUpPoints;
-}
-
 PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDate &today,
                             const QDate &classLast)
 {

@@ -83,7 +83,5 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
 // Whether this series moved the pupil up: the game's rule, at a level that
 // has one above it.
 bool movedUp(const Series &series);
-// The fewest points of a series that moves a pupil up.
-qint32 leastLevelUpPoints();
 
 } // namespace bilan

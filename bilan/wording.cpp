@@ -58,18 +58,11 @@ QStringList printedHeadings()
 
 QStringList fullHeadings()
 {
-    return {QStringLiteral("\u00c9l\u00e8ve"),
-            QStringLiteral("Niveau"),
-            QStringLiteral("Au niveau depuis"),
-            QStringLiteral("S\u00e9ries au niveau"),
-            QStringLiteral("Derniers points au niveau"),
-            QStringLiteral("Meilleurs points au niveau"),
-            QStringLiteral("S\u00e9ries"),
-            QStringLiteral("Derni\u00e8re s\u00e9rie"),
-            QStringLiteral("Meilleurs points"),
-            QStringLiteral("S\u00e9ries en 7\u00a0jours"),
-            QStringLiteral("\u00c0 aider"),
-            QStringLiteral("Pourquoi")};
+    // The printed columns, with the best points of all before the week, and
+    // the need with its reason.
+    QStringList headings = printedHeadings();
+    headings.insert(headings.size() - 1, QStringLiteral("Meilleurs points"));
+    return headings + QStringList{QStringLiteral("\u00c0 aider"), QStringLiteral("Pourquoi")};
 }
 
 QString needWord(Need need)
