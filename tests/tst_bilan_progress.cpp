@@ -128,8 +128,11 @@ void TestBilanProgress::pupilsWhoNeedHelpComeFirst()
     QCOMPARE(order, (QStringList{"In\u00e8s", "No\u00e9", "Jules", "Tom", "\u00c9mile",
                                  "Ana\u00efs", "L\u00e9a", "Zo\u00e9"}));
 
-    // The spreadsheet says the same, in the same order, with the reason.
-    const Run csv = runBilan(home, {QStringLiteral("--csv")});
+    // The spreadsheet says the same, in the same order, with the reason. The
+    // command reads the real clock: the period ends on the class's last day,
+    // so that "the last 7 days" are those of the fixture whenever this runs.
+    const Run csv = runBilan(home, {QStringLiteral("--csv"), QStringLiteral("--jusqu-au"),
+                                    today.toString(QStringLiteral("dd/MM/yyyy"))});
     QCOMPARE(csv.exitCode, 0);
     const QStringList records = csv.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 8);
