@@ -3,7 +3,7 @@
 # registration, with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Built with clang into build-fuzz/, apart from the
 # main build, by CMake with -DFUZZING=ON.
-#   fuzz/run.sh --ci          about a minute in all; fails on any crash, leak or timeout
+#   fuzz/run.sh --ci          28 s a target, both at once; fails on any crash, leak or timeout
 #   fuzz/run.sh [SECONDS]     a long run: SECONDS per target (default 1800)
 #   tools/dev fuzz [SECONDS]  the same, after installing what is missing
 # Inputs that break a check are kept in build-fuzz/artifacts/; run one again
@@ -31,19 +31,32 @@ mkdir -p "$OUT/artifacts"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-for target in "${TARGETS[@]}"; do
+# Each target fuzzes on a core of its own, at the same time as the other.
+fuzz_one() {
+    local target=$1
     # New inputs go to a working corpus; the seeds in fuzz/corpus stay as committed.
-    corpus="$OUT/corpus/$target"
+    local corpus="$OUT/corpus/$target"
     mkdir -p "$corpus"
-    echo "Fuzzing $target for ${SECONDS_EACH}s"
     "$OUT/fuzz/$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
         -max_len=4096 -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$target-" \
-        "$corpus" "fuzz/corpus/${target%_fuzzer}" 2>"$OUT/$target.log" ||
-        {
-            tail -n 60 "$OUT/$target.log" >&2
-            echo "fuzz/run.sh: $target failed; see $OUT/$target.log" >&2
-            exit 1
-        }
-    grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$OUT/$target.log" |
-        sed "s/^/  $target: /"
+        "$corpus" "fuzz/corpus/${target%_fuzzer}" 2>"$OUT/$target.log"
+}
+pids=()
+for target in "${TARGETS[@]}"; do
+    echo "Fuzzing $target for ${SECONDS_EACH}s"
+    fuzz_one "$target" &
+    pids+=($!)
 done
+failed=0
+for i in "${!TARGETS[@]}"; do
+    target=${TARGETS[$i]}
+    if wait "${pids[$i]}"; then
+        grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$OUT/$target.log" |
+            sed "s/^/  $target: /"
+    else
+        tail -n 60 "$OUT/$target.log" >&2
+        echo "fuzz/run.sh: $target failed; see $OUT/$target.log" >&2
+        failed=1
+    fi
+done
+exit $failed
