@@ -130,9 +130,9 @@ PupilInUse::~PupilInUse()
         ::close(fd);
 }
 
-QString refusalText(const QString &dataDir, const QString &name)
+QString refusalText(const QString &dataDir, const QString &name, const QString &renamed)
 {
-    switch (registrationRefusal(dataDir, name)) {
+    switch (registrationRefusal(dataDir, name, renamed)) {
     case Refusal::None:
         return {};
     case Refusal::Empty:
@@ -166,7 +166,7 @@ void renamePupil(const SeenPupil &pupil, const QString &newName)
 {
     const CareGuard guard(pupil);
     // Checked under the lock: another machine may have just registered it.
-    if (const QString why = refusalText(pupil.dataDir, newName); !why.isEmpty())
+    if (const QString why = refusalText(pupil.dataDir, newName, pupil.name); !why.isEmpty())
         refuse(why);
     const QString from = pupilPath(pupil.dataDir, pupil.name);
     const QString to = pupilPath(pupil.dataDir, newName);

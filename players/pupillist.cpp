@@ -52,14 +52,16 @@ std::optional<QString> decoded(const QByteArray &bytes)
     return name;
 }
 
-// Whether an entry of the data directory reads like the name.
-bool looksTaken(const QString &dataDir, const QString &name)
+// Whether an entry of the data directory, other than the one left out,
+// reads like the name.
+bool looksTaken(const QString &dataDir, const QString &name, const QString &leftOut)
 {
     const QString key = readAs(name);
     bool taken = false;
     forEachEntry(dataDir, [&](const QByteArray &bytes, EntryKind) {
         const auto entry = decoded(bytes);
-        if (entry && *entry != u"." && *entry != u".." && readAs(*entry) == key)
+        if (entry && *entry != u"." && *entry != u".." && *entry != leftOut &&
+            readAs(*entry) == key)
             taken = true;
     });
     return taken;
@@ -96,7 +98,7 @@ void sortNames(QStringList &names)
     });
 }
 
-Refusal registrationRefusal(const QString &dataDir, const QString &name)
+Refusal registrationRefusal(const QString &dataDir, const QString &name, const QString &renamed)
 {
     if (name.isEmpty())
         return Refusal::Empty;
@@ -112,7 +114,7 @@ Refusal registrationRefusal(const QString &dataDir, const QString &name)
         return Refusal::Control;
     if (entryExists(dataDir, name))
         return Refusal::Exists;
-    if (looksTaken(dataDir, name))
+    if (looksTaken(dataDir, name, renamed))
         return Refusal::LookAlike;
     // Results are never saved for "null" (the name of nobody), and a path
     // past the file store's limit could not be written on every system. The

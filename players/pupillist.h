@@ -43,7 +43,9 @@ enum class Refusal {
 inline constexpr char16_t registrationPrompt[] = u"Inscrire nouveau joueur ici.";
 
 // Why registration refuses a name typed for a new pupil, if it does; the
-// checks run in this order.
-Refusal registrationRefusal(const QString &dataDir, const QString &name);
+// checks run in this order. A pupil being renamed gives up the name it has:
+// that entry is no look-alike of its new name ("Léa " mended to "Léa").
+Refusal registrationRefusal(const QString &dataDir, const QString &name,
+                            const QString &renamed = {});
 
 } // namespace players

@@ -101,6 +101,7 @@ void TestCare::renameRefusals_data()
     QTest::addRow("slash") << QStringLiteral("L\u00e9a/B") << QStringLiteral("barre oblique");
     QTest::addRow("existing") << QStringLiteral("Tom") << QStringLiteral("d\u00e9j\u00e0 un");
     QTest::addRow("look-alike") << QStringLiteral(" Tom") << QStringLiteral("se lit comme");
+    QTest::addRow("look-alike of itself") << QStringLiteral(" L\u00e9a") << QString();
     QTest::addRow("line end") << QStringLiteral("L\u00e9a\nB") << QStringLiteral("retour");
 }
 
