@@ -65,9 +65,12 @@ class TeacherWindow(Program):
             pause(0.1)
 
     def choose(self, name):
-        """Click in the names' column, then type the name: the table goes to it."""
+        """Click in the names' column, then type the name: the table goes to it.
+        Keys typed within the keyboard interval (0.4 s) of the last ones add to
+        the same search, as Qt's views take them: a teacher's pause comes first."""
         _, x, y, _, _ = self.window
         self.desk.click(x + 40, y + 125)
+        pause(0.5)
         self.desk.type(name)
 
     def confirm(self, what):

@@ -46,8 +46,13 @@ QVariant ClassModel::data(const QModelIndex &index, int role) const
         bold.setBold(true);
         return bold;
     }
-    if (role == Qt::ToolTipRole && !row.pupil.note.isEmpty())
-        return row.pupil.note;
+    if (role == Qt::ToolTipRole) {
+        // A narrow window cuts the reason short; the tip gives it whole.
+        if (index.column() == Need && !needText(row).isEmpty())
+            return needText(row);
+        if (!row.pupil.note.isEmpty())
+            return row.pupil.note;
+    }
     if (role == Qt::TextAlignmentRole &&
         (index.column() == Level || index.column() == SeriesAtLevel))
         return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -22,7 +22,8 @@ class ClassModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Name, Need, Level, Since, SeriesAtLevel, LastSeries, Place, ColumnCount };
+    // The reason comes last, where the table gives it the width it has left.
+    enum Column { Name, Level, Since, SeriesAtLevel, LastSeries, Place, Need, ColumnCount };
     static constexpr int sortRole = Qt::UserRole;
 
     using QAbstractTableModel::QAbstractTableModel;

@@ -43,12 +43,16 @@ PupilView::PupilView(QWidget *parent)
 {
     title->setObjectName(QStringLiteral("pupilTitle"));
     chart->setObjectName(QStringLiteral("chart"));
+    // The printed page says what the shapes mean under its title; here the
+    // pointer on the drawing says it.
+    chart->setToolTip(bilan::chartLegend());
     series->setObjectName(QStringLiteral("seriesTable"));
     series->setHorizontalHeaderLabels(
         {QStringLiteral("Date"), QStringLiteral("Niveau"), QStringLiteral("Points")});
     series->setEditTriggers(QAbstractItemView::NoEditTriggers);
     series->verticalHeader()->hide();
     series->horizontalHeader()->setStretchLastSection(true);
+    oneLineRows(series);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -78,6 +82,13 @@ void PupilView::setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::
         series->setItem(row, 1, new QTableWidgetItem(QString::number(s.level)));
         series->setItem(row, 2, new QTableWidgetItem(QString::number(s.points)));
     }
+}
+
+void oneLineRows(QTableView *table)
+{
+    const int height = table->fontMetrics().height() + 4;
+    table->verticalHeader()->setMinimumSectionSize(height);
+    table->verticalHeader()->setDefaultSectionSize(height);
 }
 
 } // namespace teacher

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QTableView;
 class QTableWidget;
 
 // The chosen pupil beside the class table: their chart, as on the printed
@@ -42,5 +43,9 @@ private:
     ProgressChart *chart;
     QTableWidget *series;
 };
+
+// Rows one line of text high, so that a class or a term of series fits in
+// view at once.
+void oneLineRows(QTableView *table);
 
 } // namespace teacher

@@ -3,12 +3,14 @@
 #include "pupilview.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -17,15 +19,31 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace teacher {
 
 namespace {
 const QString addedKey = QStringLiteral("dossiers");
+const QString geometryKey = QStringLiteral("fenetre/geometrie");
+const QString splitKey = QStringLiteral("fenetre/partage");
 
 // The first day of the school year the day falls in.
 QDate schoolYearStart(const QDate &day)
 {
     return QDate(day.month() >= 9 ? day.year() : day.year() - 1, 9, 1);
+}
+
+// "30 élèves, dont 4 à suivre": the class and who needs the teacher.
+QString classCount(const QList<ClassRow> &rows)
+{
+    const auto help = std::count_if(rows.begin(), rows.end(),
+                                    [](const ClassRow &r) { return r.progress.needsHelp(); });
+    const QString pupils = rows.isEmpty() ? QStringLiteral("Aucun \u00e9l\u00e8ve")
+                           : rows.size() == 1
+                               ? QStringLiteral("1 \u00e9l\u00e8ve")
+                               : QStringLiteral("%1 \u00e9l\u00e8ves").arg(rows.size());
+    return help == 0 ? pupils : QStringLiteral("%1, dont %2 \u00e0 suivre").arg(pupils).arg(help);
 }
 
 QString withSlash(const QString &dir)
@@ -38,7 +56,8 @@ QString withSlash(const QString &dir)
 TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     : QMainWindow(parent), s(std::move(services)), m_model(new ClassModel(this)),
       m_proxy(new QSortFilterProxyModel(this)), m_table(new QTableView), m_pupil(new PupilView),
-      m_from(new QDateEdit), m_to(new QDateEdit), m_folders(new QLabel), m_notes(new QLabel)
+      m_from(new QDateEdit), m_to(new QDateEdit), m_folders(new QLabel), m_notes(new QLabel),
+      m_splitter(new QSplitter)
 {
     setWindowTitle(QStringLiteral("Bilan de la classe \u2014 Calcul mental"));
     m_proxy->setSourceModel(m_model);
@@ -51,6 +70,9 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
     m_table->setWordWrap(false);
+    oneLineRows(m_table);
+    // The reason, last, takes the width left; cut short, its tip gives it whole.
+    m_table->horizontalHeader()->setStretchLastSection(true);
     // Unsorted by the teacher, the table keeps the report's order.
     m_table->horizontalHeader()->setSortIndicator(ClassModel::Need, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
@@ -79,20 +101,27 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     periodBar->addSpacing(16);
     periodBar->addWidget(m_folders, 1);
 
-    auto *splitter = new QSplitter;
-    splitter->addWidget(m_table);
-    splitter->addWidget(m_pupil);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    m_splitter->addWidget(m_table);
+    m_splitter->addWidget(m_pupil);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     layout->addLayout(periodBar);
     layout->addWidget(m_notes);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(m_splitter, 1);
     setCentralWidget(central);
     buildMenus();
-    resize(1100, 650);
+    // At first, as large as a school's screen allows, the table getting
+    // the room for its columns and the chart the rest.
+    const QRect screen = this->screen()->availableGeometry();
+    resize(qMin(1280, screen.width() * 9 / 10), qMin(760, screen.height() * 9 / 10));
+    m_splitter->setSizes({width() * 62 / 100, width() * 38 / 100});
+    if (s.settings) {
+        restoreGeometry(s.settings->value(geometryKey).toByteArray());
+        m_splitter->restoreState(s.settings->value(splitKey).toByteArray());
+    }
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showChosen(); });
@@ -107,6 +136,16 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_refresh,
             qOverload<>(&QTimer::start));
     actualiser();
+}
+
+void TeacherWindow::closeEvent(QCloseEvent *event)
+{
+    if (s.settings) {
+        s.settings->setValue(geometryKey, saveGeometry());
+        s.settings->setValue(splitKey, m_splitter->saveState());
+        s.settings->sync();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 QStringList TeacherWindow::folders() const
@@ -174,7 +213,7 @@ void TeacherWindow::actualiser()
     m_folders->setText(QStringLiteral("Dossiers lus\u00a0: %1").arg(shownDirs.join(u", ")));
     m_notes->setText(m_report.notes.join(u'\n'));
     m_notes->setVisible(!m_report.notes.isEmpty());
-    statusBar()->showMessage(QStringLiteral("%1 \u00e9l\u00e8ve(s)").arg(m_model->rowCount()));
+    statusBar()->showMessage(classCount(m_model->rows()));
     watchFolders();
 
     for (int row = 0; row < m_proxy->rowCount() && !keep.isEmpty(); ++row) {

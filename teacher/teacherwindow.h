@@ -13,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QPrinter;
 class QSortFilterProxyModel;
+class QSplitter;
 class QTableView;
 
 // The teacher's window: the class table, the chosen pupil's chart and
@@ -60,6 +61,11 @@ public:
     QTimer *refreshTimer() { return &m_refresh; }
     const QFileSystemWatcher &watcher() const { return m_watcher; }
 
+protected:
+    // The window's size and the split between the table and the pupil are
+    // kept for the next opening.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildMenus();
     void showChosen();
@@ -86,6 +92,7 @@ private:
     QDateEdit *m_to;
     QLabel *m_folders;
     QLabel *m_notes;
+    QSplitter *m_splitter;
     QFileSystemWatcher m_watcher;
     QTimer m_refresh;
 };

@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -137,6 +139,7 @@ private slots:
     void savedFilesAndRefusedTarget();
     void fullDiskLeavesNoTruncatedReport();
     void foldersAddedAreRememberedAndUnreadableOnesNoted();
+    void everyColumnInViewAndSizeKeptForNextTime();
 
 private:
     std::unique_ptr<teacher::TeacherWindow> makeWindow(const bilan::Period &period = {});
@@ -481,6 +484,30 @@ void TestTeacher::foldersAddedAreRememberedAndUnreadableOnesNoted()
     again->forgetAddedFolders();
     QCOMPARE(again->model()->rowCount(), 4);
     QVERIFY(notes->isHidden());
+}
+
+// The class table was half hidden behind a horizontal scroll bar: at the
+// size of a school's screen, every column shows, the reason taking what is
+// left, and the window opens again as the teacher left it.
+void TestTeacher::everyColumnInViewAndSizeKeptForNextTime()
+{
+    auto window = makeWindow();
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("4 \u00e9l\u00e8ves, dont 3 \u00e0 suivre"));
+    window->resize(1152, 720);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTableView *table = window->table();
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+    const int needLeft = table->columnViewportPosition(ClassModel::Need);
+    QVERIFY(needLeft > 0);
+    QVERIFY(needLeft + table->columnWidth(ClassModel::Need) <= table->viewport()->width());
+
+    window->resize(1000, 650);
+    window->close();
+    window.reset();
+    auto again = makeWindow();
+    QCOMPARE(again->size(), QSize(1000, 650));
 }
 
 QTEST_MAIN(TestTeacher)
