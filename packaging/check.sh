@@ -48,8 +48,9 @@ step() { echo "== $*"; }
 step "build the package in $BUILD"
 # Debian's hardening flags, all of them, as a package built for Debian has.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# Every file compiled on its own, as the other trees do not.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DBUILD_TESTING=OFF \
+    -DBUILD_TESTING=OFF -DUNITY_LIBRARIES=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$BUILD" --parallel 2
