@@ -51,9 +51,9 @@ private:
     int fd = -1;
 };
 
-// The French words for a refused name, as the teacher reads them; renamed
-// as registrationRefusal takes it.
-QString refusalText(const QString &dataDir, const QString &name, const QString &renamed = {});
+// The French words for a refused name, as the teacher reads them, when the
+// pupil named renamed takes it (registrationRefusal says why that matters).
+QString refusalText(const QString &dataDir, const QString &name, const QString &renamed);
 
 // Gives the pupil a new name; the same names are refused as at
 // registration.

@@ -48,10 +48,8 @@ QVariant ClassModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::ToolTipRole) {
         // A narrow window cuts the reason short; the tip gives it whole.
-        if (index.column() == Need && !needText(row).isEmpty())
-            return needText(row);
-        if (!row.pupil.note.isEmpty())
-            return row.pupil.note;
+        const QString need = index.column() == Need ? needText(row) : QString();
+        return need.isEmpty() ? row.pupil.note : need;
     }
     if (role == Qt::TextAlignmentRole &&
         (index.column() == Level || index.column() == SeriesAtLevel))
