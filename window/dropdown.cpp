@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -128,6 +129,84 @@ private:
     QComboBox *combo;
     QPointer<QWidget> pressed;
 };
+// Sits on the closed chooser: a turn of the wheel over it, meant for
+// scrolling or made by mistake, would load the next pupil of the list.
+class NoWheel : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Sits on the list's rows, before the list's own handling, which highlights
+// the row under a moving pointer: Return would then load that row. Moves with
+// a button held still reach it (pressed on the arrow, released on a row).
+class NoHover : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove &&
+            static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Sits on the list's frame as it opens, however it was opened (typing, its
+// arrow, F4, Alt+Down): the highlight is the pupil whose whole name is in the
+// field or none, and the list ends above the button, with as many whole rows
+// as fit between the two.
+class OpenClearOf : public QObject
+{
+public:
+    OpenClearOf(QComboBox *combo, const QWidget *button)
+        : QObject(combo), combo(combo), button(button)
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == combo->view()->parentWidget()) {
+            QAbstractItemView *view = combo->view();
+            const int named =
+                combo->findText(combo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+            view->setCurrentIndex(combo->model()->index(named, combo->modelColumn()));
+            fitAbove(static_cast<QWidget *>(watched), view);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // A list opened above the chooser lies away from the button below it.
+    void fitAbove(QWidget *list, QAbstractItemView *view) const
+    {
+        const int row = view->sizeHintForRow(0);
+        const int limit = button->mapToGlobal(QPoint()).y() - clearance;
+        const QRect shown = list->geometry();
+        if (row <= 0 || shown.bottom() < limit || shown.top() >= button->mapToGlobal(QPoint()).y())
+            return;
+        const int frame = shown.height() - view->viewport()->height();
+        const int rows = std::max(1, (limit - shown.top() - frame) / row);
+        list->resize(shown.width(), frame + rows * row);
+        // The next opening is placed on the screen at this size.
+        combo->setMaxVisibleItems(rows);
+    }
+
+    static constexpr int clearance = 6;
+    QComboBox *combo;
+    const QWidget *button;
+};
 } // namespace
 
 void dropDownWhileTyping(QComboBox *combo)
@@ -137,11 +216,19 @@ void dropDownWhileTyping(QComboBox *combo)
     combo->view()->installEventFilter(new KeysToField(combo));
     combo->view()->parentWidget()->installEventFilter(new ClickThrough(combo));
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo] {
-        if (combo->count() == 0 || combo->view()->isVisible())
+        if (combo->count() == 0)
             return;
-        combo->showPopup();
-        // Nothing is highlighted until the pupil moves in the list: Return
-        // then keeps what was typed.
+        if (!combo->view()->isVisible())
+            combo->showPopup();
+        // Nothing is highlighted until the pupil moves in the list, and each
+        // typed letter undoes a highlight: Return then keeps what was typed.
         combo->view()->setCurrentIndex(QModelIndex());
     });
+}
+
+void chooseOnlyDeliberately(QComboBox *combo, const QWidget *keepClear)
+{
+    combo->installEventFilter(new NoWheel(combo));
+    combo->view()->viewport()->installEventFilter(new NoHover(combo));
+    combo->view()->parentWidget()->installEventFilter(new OpenClearOf(combo, keepClear));
 }

@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "dropdown.h"
 #include "home.h"
 #include "pupilfile.h"
 #include "rules.h"
@@ -37,6 +38,9 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     // Every text typed in the chooser is loaded as typed: a completion
     // would load another pupil than the one whose name is being typed.
     ui.ComboBox1->setCompleter(nullptr);
+    // A pupil who clicks "Jouer" or passes the pointer or the wheel over the
+    // chooser keeps the name they typed.
+    chooseOnlyDeliberately(ui.ComboBox1, ui.BitBtn1);
     // The prompt reads from its first letter, whatever the font's width.
     ui.Edit2->setCursorPosition(0);
     // Only the key filter puts text into the answer field: no drops, no
