@@ -23,6 +23,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(1, os.path.join(HERE, os.pardir, "tools", "python"))
 
 import keyboards  # noqa: E402,F401  its scenarios join SCENARIOS
+import chooser  # noqa: E402,F401  its scenarios join SCENARIOS
 import teacher  # noqa: E402,F401  its scenario joins SCENARIOS
 from program import Program  # noqa: E402
 from scenarios import SCENARIOS  # noqa: E402

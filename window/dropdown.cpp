@@ -129,6 +129,7 @@ private:
     QComboBox *combo;
     QPointer<QWidget> pressed;
 };
+
 // Sits on the closed chooser: a turn of the wheel over it, meant for
 // scrolling or made by mistake, would load the next pupil of the list.
 class NoWheel : public QObject
@@ -188,16 +189,17 @@ protected:
     }
 
 private:
-    // A list opened above the chooser lies away from the button below it.
     void fitAbove(QWidget *list, QAbstractItemView *view) const
     {
         const int row = view->sizeHintForRow(0);
-        const int limit = button->mapToGlobal(QPoint()).y() - clearance;
+        const QRect keep(button->mapToGlobal(QPoint()), button->size());
         const QRect shown = list->geometry();
-        if (row <= 0 || shown.bottom() < limit || shown.top() >= button->mapToGlobal(QPoint()).y())
+        // A list opened above the chooser, or beside the button, leaves it clear.
+        if (row <= 0 || shown.top() >= keep.top() ||
+            !shown.intersects(keep.adjusted(0, -clearance, 0, 0)))
             return;
         const int frame = shown.height() - view->viewport()->height();
-        const int rows = std::max(1, (limit - shown.top() - frame) / row);
+        const int rows = std::max(1, (keep.top() - clearance - shown.top() - frame) / row);
         list->resize(shown.width(), frame + rows * row);
         // The next opening is placed on the screen at this size.
         combo->setMaxVisibleItems(rows);
