@@ -49,9 +49,9 @@ QByteArray pupilFile(int level)
 }
 
 // The entry screen of a class of 20, each pupil at a level of their own
-// (Alice 1, Bastien 2, ..., Paul 1 again), with the focus in the chooser. The window sits
-// high on the screen: the list has room to open below the chooser, as on a
-// school's screen.
+// (Alice 1, Bastien 2, ..., Paul 1 again), with the focus in the chooser.
+// The window sits high on the screen: the list has room to open below the
+// chooser, as on a school's screen.
 struct ClassOf20
 {
     ClassOf20()
@@ -61,7 +61,6 @@ struct ClassOf20
         f.form().Toutdebut();
         combo = f.widget<QComboBox>("ComboBox1");
         jouer = f.widget<QWidget>("BitBtn1");
-        f.form().move(0, 0);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         f.form().move(screen.left(), screen.top() + 80 - combo->mapTo(&f.form(), QPoint()).y());
         shown = f.show();
