@@ -128,7 +128,8 @@ autopkgtest "$deb" "$BUILD/src/" -- null >"$work/autopkgtest.log" 2>&1 || {
     cat "$work/autopkgtest.log" >&2
     fail "the autopkgtest failed"
 }
-tail -n 3 "$work/autopkgtest.log"
+cp "$work/autopkgtest.log" "$BUILD/autopkgtest.log"
+grep -E "^smoke +PASS" "$BUILD/autopkgtest.log" || fail "the smoke test did not pass ($BUILD/autopkgtest.log)"
 [ -x /usr/bin/calcul-mental ] || fail "/usr/bin/calcul-mental is missing after installation"
 
 step "remove"
