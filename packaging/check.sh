@@ -42,6 +42,10 @@ fail() {
 
 step() { echo "== $*"; }
 
+step "reuse lint: every file says its licence"
+reuse lint >"$work/reuse.log" 2>&1 || { cat "$work/reuse.log" >&2; fail "reuse lint failed"; }
+tail -n 1 "$work/reuse.log"
+
 step "build the package from debian/ in $BUILD"
 # The tree as git sees it (committed or not, ignored files left out), built
 # apart so that the build leaves nothing in the sources. dpkg-buildpackage
