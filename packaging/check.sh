@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package, checked as a user would meet it.
-#   packaging/check.sh        build the package in build-deb/, run lintian and
+#   packaging/check.sh        build the package from debian/ in build-deb/ (the
+#                             unit suites run inside), run lintian --pedantic,
 #                             validate its launcher and AppStream data
-#   packaging/check.sh --ci   the same, then install the package, start the
-#                             installed program on its own X server, look at
-#                             its window, and remove the package again
+#   packaging/check.sh --ci   the same, then run its autopkgtest with the null
+#                             runner (installs the package, starts the program
+#                             and the report), and remove the package again
 # The --ci steps change the system (apt-get), so they need root or sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,14 +24,10 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 umask 022
 work=$(mktemp -d)
-program_pid=
-xvfb_pid=
 installed_here=false
 
 cleanup() {
     # Only what this script started or installed.
-    if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     if $installed_here; then
         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq calcul-mental >/dev/null || true
     fi
@@ -45,22 +42,34 @@ fail() {
 
 step() { echo "== $*"; }
 
-step "build the package in $BUILD"
-# Debian's hardening flags, all of them, as a package built for Debian has.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# Every file compiled on its own, as the other trees do not.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DBUILD_TESTING=OFF -DUNITY_LIBRARIES=OFF \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$BUILD" --parallel 2
-rm -f "$BUILD"/calcul-mental_*.deb
-(cd "$BUILD" && cpack -G DEB >/dev/null)
-debs=("$BUILD"/calcul-mental_*.deb)
+step "reuse lint: every file says its licence"
+reuse lint >"$work/reuse.log" 2>&1 || { cat "$work/reuse.log" >&2; fail "reuse lint failed"; }
+tail -n 1 "$work/reuse.log"
+
+step "build the package from debian/ in $BUILD"
+# The tree as git sees it (committed or not, ignored files left out), built
+# apart so that the build leaves nothing in the sources. dpkg-buildpackage
+# runs the unit suites (dh_auto_test) and makes the -dbgsym package.
+rm -rf "$BUILD"
+mkdir -p "$BUILD/src"
+git ls-files --cached --others --exclude-standard -z |
+    xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+    tar --null -T - -c | tar -x -C "$BUILD/src"
+jobs=${DEB_JOBS:-$(nproc)}
+(cd "$BUILD/src" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
+    dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
+    tail -n 80 "$work/build.log" >&2
+    fail "dpkg-buildpackage failed (the whole log: $BUILD/build.log)"
+}
+cp "$work/build.log" "$BUILD/build.log"
+grep -E '^(100% tests passed|[0-9]+% tests passed)' "$BUILD/build.log" || true
+debs=("$BUILD"/calcul-mental_*_*.deb)
 if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    fail "cpack made no single calcul-mental_*.deb"
+    fail "dpkg-buildpackage made no single calcul-mental_*.deb"
 fi
 deb=${debs[0]}
+[ -f "$BUILD"/calcul-mental-dbgsym_*.deb ] || fail "no -dbgsym package was made"
+changes=("$BUILD"/calcul-mental_*.changes)
 echo "$deb"
 dpkg-deb --field "$deb" Package Version Section Depends Recommends
 
@@ -70,6 +79,7 @@ for f in usr/bin/calcul-mental usr/bin/calcul-mental-bilan \
     usr/share/applications/calcul-mental.desktop \
     usr/share/applications/calcul-mental-bilan.desktop \
     usr/share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/calcul-mental.png \
+    usr/share/man/man1/calcul-mental.1.gz usr/share/man/man1/calcul-mental-bilan.1.gz \
     usr/share/man/fr/man1/calcul-mental.1.gz usr/share/man/fr/man1/calcul-mental-bilan.1.gz \
     usr/share/doc/calcul-mental/copyright usr/share/doc/calcul-mental/changelog.gz; do
     [ -e "$work/root/$f" ] || fail "the package lacks /$f"
@@ -88,7 +98,7 @@ step "manual pages: options and button names never cut at the end of a line"
 # hyphenation or at a dash is missing from the narrow count.
 words=(--csv --tableur --pdf --eleve --dossier --fenetre --help --version
     Jouer Vérifier Inscrire calcul-mental-bilan FICHIER /dev/stdout)
-for page in "$work"/root/usr/share/man/fr/man1/*.1.gz; do
+for page in "$work"/root/usr/share/man/man1/*.1.gz "$work"/root/usr/share/man/fr/man1/*.1.gz; do
     for width in 200 30 40 50 60 70 80; do
         MANWIDTH=$width LANG=C.UTF-8 man -l "$page" >"$work/page-$width.txt" 2>/dev/null
     done
@@ -107,60 +117,24 @@ desktop-file-validate "$work/root/usr/share/applications/calcul-mental.desktop" 
     "$work/root/usr/share/applications/calcul-mental-bilan.desktop"
 appstreamcli validate --no-net --pedantic "${metainfo[0]}"
 
-step "lintian"
-lintian --fail-on error --display-info "$deb"
+step "lintian --pedantic"
+# Errors and warnings fail; every override in debian/ says why it is there.
+lintian --pedantic --fail-on error,warning --display-info "${changes[0]}"
 
 $ci || exit 0
 
-step "install"
+step "autopkgtest, null runner: install the package, run debian/tests"
 if dpkg-query -W -f='${Status}' calcul-mental 2>/dev/null | grep -q "install ok installed"; then
     echo "calcul-mental was installed already; it is replaced, then removed"
 fi
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$deb" >/dev/null
 installed_here=true
+autopkgtest "$deb" "$BUILD/src/" -- null >"$work/autopkgtest.log" 2>&1 || {
+    cat "$work/autopkgtest.log" >&2
+    fail "the autopkgtest failed"
+}
+cp "$work/autopkgtest.log" "$BUILD/autopkgtest.log"
+grep -E "^smoke +PASS" "$BUILD/autopkgtest.log" || fail "the smoke test did not pass ($BUILD/autopkgtest.log)"
 [ -x /usr/bin/calcul-mental ] || fail "/usr/bin/calcul-mental is missing after installation"
-
-step "start the installed program on its own X server"
-# Xvfb picks a free display itself and tells it through a descriptor.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-read -r -t 30 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display"
-home=$work/home
-mkdir -p "$home" "$work/runtime"
-chmod 700 "$work/runtime"
-HOME=$home XDG_RUNTIME_DIR=$work/runtime /usr/bin/calcul-mental >"$work/program.log" 2>&1 &
-program_pid=$!
-# The entry screen is the lavender panel (221, 221, 255) around the pupil
-# chooser and the buttons; once painted it fills most of the window, and
-# nothing else on the screen is lavender.
-lavender=0
-for _ in $(seq 60); do
-    import -display "$DISPLAY" -window root "$work/screen.png"
-    lavender=$(convert "$work/screen.png" \
-        -fill black +opaque 'rgb(221,221,255)' -fill white -opaque 'rgb(221,221,255)' \
-        -format '%[fx:round(mean*w*h)]' info:)
-    [ "$lavender" -ge 50000 ] && break
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.5
-done
-echo "lavender pixels: $lavender"
-[ "$lavender" -ge 50000 ] ||
-    fail "the entry screen did not show (only $lavender lavender pixels): $(cat "$work/program.log")"
-[ -d "$home/Apps_Tivrel/Eleves/ZEKO1" ] || fail "the program made no data directory"
-HOME=$home /usr/bin/calcul-mental-bilan >"$work/bilan.txt" || fail "calcul-mental-bilan failed"
-head -n 1 "$work/bilan.txt"
-HOME=$home /usr/bin/calcul-mental-bilan --pdf "$work/bilan.pdf" ||
-    fail "calcul-mental-bilan --pdf failed"
-[ "$(head -c 5 "$work/bilan.pdf")" = "%PDF-" ] || fail "calcul-mental-bilan wrote no PDF"
-
-kill "$program_pid"
-wait "$program_pid" 2>/dev/null || true
-program_pid=
-kill "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
 
 step "remove"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq calcul-mental >/dev/null
