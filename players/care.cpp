@@ -180,7 +180,13 @@ void setPupilLevel(const SeenPupil &pupil, qint32 level)
         refuse(QStringLiteral("Le niveau va de 1 \u00e0 16."));
     const CareGuard guard(pupil);
     const QString path = pupilPath(pupil.dataDir, pupil.name);
-    replaceFile(guard.lock, path, {joinLines(repairedLines(readLines(path), level))});
+    // Put in place only over the file read here: on a folder whose lock
+    // holds on one computer alone, another may write it meanwhile.
+    const Original original = readOriginal(path);
+    if (!original.identity)
+        readFile(path); // gone since the check: says why
+    replaceFile(guard.lock, path, original,
+                {joinLines(repairedLines(splitLines(original.bytes), level))});
 }
 
 void removePupil(const SeenPupil &pupil)

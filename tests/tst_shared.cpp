@@ -5,6 +5,7 @@
 // window run as another account leaves the folder to the pupils' account.
 #include "care.h"
 #include "errors.h"
+#include "failure.h"
 #include "filestore.h"
 #include "pupilfile.h"
 
@@ -75,10 +76,10 @@ public:
             auto process = std::make_unique<QProcess>();
             process->setProcessChannelMode(QProcess::MergedChannels);
             process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-            process->start(sshfs, {QStringLiteral("-f"), QStringLiteral("-o"),
-                                   QStringLiteral("ssh_command=") + command +
-                                       QStringLiteral(",auto_unmount"),
-                                   QStringLiteral("127.0.0.1:") + share, point});
+            process->start(
+                sshfs, {QStringLiteral("-f"), QStringLiteral("-o"),
+                        QStringLiteral("ssh_command=") + command + QStringLiteral(",auto_unmount"),
+                        QStringLiteral("127.0.0.1:") + share, point});
             mounts.push_back({point, std::move(process)});
             if (!waitForMount(mounts.back(), root))
                 return;
@@ -216,9 +217,14 @@ void TestShared::clashOnTwoMountsIsReportedAndLosesNoSeries()
             return std::optional<qint32>(3);
         });
     });
-    QVERIFY2(error.contains(QStringLiteral("a chang\u00e9 pendant")), qPrintable(error));
-    QCOMPARE(players::readLines(players::pupilPath(mounts.share, tom)),
-             before + players::Lines{resultOf(3, 2)});
+    QVERIFY2(error.contains(players::quoted(mounts.a() + tom)) &&
+                 error.contains(QStringLiteral("a chang\u00e9 pendant")),
+             qPrintable(error));
+    const QString path = players::pupilPath(mounts.share, tom);
+    QCOMPARE(players::readLines(path), before + players::Lines{resultOf(3, 2)});
+    // The series reported stays owed, and its next try finds the file as it is.
+    players::recordResult(mounts.a(), tom, 3, resultOf(3, 1));
+    QCOMPARE(players::readLines(path), before + (players::Lines{resultOf(3, 2), resultOf(3, 1)}));
 }
 
 QTEST_GUILESS_MAIN(TestShared)
