@@ -40,10 +40,9 @@ QString inUsePath(const QString &dataDir, const QString &name)
 
 int openInUse(const QString &dataDir, const QString &name)
 {
-    const QString dir = dataDir + QString::fromUtf16(lockDirectory);
-    ::mkdir(QFile::encodeName(dir).constData(), 0777);
-    return ::open(QFile::encodeName(inUsePath(dataDir, name)).constData(),
-                  O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Made as the directory's lock is: a teacher's window run as another
+    // account leaves it to the pupils' account.
+    return openLockFile(dataDir, inUsePath(dataDir, name));
 }
 
 // Everything a change to one pupil's file needs before it starts: the

@@ -145,6 +145,30 @@ std::unique_ptr<QProcess> startRecorder(const QString &dataDir, const QString &n
     return process;
 }
 
+// The owner, group and permissions of the entry at path.
+struct Owned
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0;
+    bool operator==(const Owned &) const = default;
+};
+Owned ownedOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+char *toString(const Owned &o)
+{
+    return qstrdup(QByteArray::number(o.uid) + ":" + QByteArray::number(o.gid) + " " +
+                   QByteArray::number(o.mode, 8));
+}
+
+// The pupils' account of the tests run as root: any ids that no one uses.
+constexpr uid_t pupils = 12345;
+
 } // namespace
 
 class TestShared : public QObject
@@ -153,6 +177,10 @@ class TestShared : public QObject
 private slots:
     void seriesOnTwoMountsNeverLandInAnotherPupilsFile();
     void clashOnTwoMountsIsReportedAndLosesNoSeries();
+    void replaceOnlyOverTheFileRead_data();
+    void replaceOnlyOverTheFileRead();
+    void teacherAsRootLeavesFolderToPupils_data();
+    void teacherAsRootLeavesFolderToPupils();
 };
 
 // Tom recorded through one mount and Léa through the other, both holding the
@@ -225,6 +253,120 @@ void TestShared::clashOnTwoMountsIsReportedAndLosesNoSeries()
     // The series reported stays owed, and its next try finds the file as it is.
     players::recordResult(mounts.a(), tom, 3, resultOf(3, 1));
     QCOMPARE(players::readLines(path), before + (players::Lines{resultOf(3, 2), resultOf(3, 1)}));
+}
+
+void TestShared::replaceOnlyOverTheFileRead_data()
+{
+    QTest::addColumn<QByteArray>("read");  // the file the writer read; empty: none
+    QTest::addColumn<QByteArray>("found"); // the file when it replaces; empty: none
+    QTest::addColumn<bool>("sameFile");    // the one file, its bytes changed in place
+    const QByteArray tomFile = "Ton niveau :\n1\n" + resultsHeading + "\n" + resultOf(1, 4) + "\n";
+    QTest::addRow("put in its place") << tomFile << tomFile + resultOf(1, 5) + "\n" << false;
+    QTest::addRow("written in place") << tomFile << tomFile + resultOf(1, 5) + "\n" << true;
+    QTest::addRow("removed") << tomFile << QByteArray() << false;
+    QTest::addRow("made where there was none") << QByteArray() << tomFile << false;
+}
+
+// What the care actions and the recordings put in place is written only over
+// the file they read: anything else is left as it is, and said.
+void TestShared::replaceOnlyOverTheFileRead()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(QByteArray, found);
+    QFETCH(bool, sameFile);
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + u'/';
+    const QString path = players::pupilPath(dataDir, tom);
+    const auto put = [&](const QByteArray &bytes, bool inPlace) {
+        QFile file(inPlace ? path : path + QStringLiteral(".new"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                file.write(bytes) == bytes.size());
+        file.close();
+        if (!inPlace)
+            QVERIFY(::rename(QFile::encodeName(file.fileName()).constData(),
+                             QFile::encodeName(path).constData()) == 0);
+    };
+    if (!read.isEmpty())
+        put(read, false);
+    const players::DirectoryLock lock(dataDir);
+    const players::Original original = players::readOriginal(path);
+    QCOMPARE(original.identity.has_value(), !read.isEmpty());
+    if (found.isEmpty())
+        QVERIFY(QFile::remove(path) || read.isEmpty());
+    else
+        put(found, sameFile);
+
+    const QString error =
+        failureOf([&] { players::replaceFile(lock, path, original, {QByteArrayView("new\n")}); });
+    QVERIFY2(error.startsWith(QStringLiteral("Impossible d'enregistrer le fichier ") +
+                              players::quoted(path)) &&
+                 error.contains(QStringLiteral("un autre ordinateur")),
+             qPrintable(error));
+    QCOMPARE(QFileInfo::exists(path), !found.isEmpty());
+    if (!found.isEmpty())
+        QCOMPARE(players::readFile(path), found);
+    QCOMPARE(QDir(lock.directory()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"dossier.lock"});
+}
+
+void TestShared::teacherAsRootLeavesFolderToPupils_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addRow("the pupils' own folder") << 0755;
+    QTest::addRow("a setgid class folder") << 02775;
+}
+
+// The teacher's window run as root made its lock directory root's, 0755, and
+// the file it repaired root's: every recording of the pupils' account failed
+// then with "Permission non accordée".
+void TestShared::teacherAsRootLeavesFolderToPupils()
+{
+    QFETCH(int, folderMode);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to give the folder to another account and act as root on it");
+    QTemporaryDir root;
+    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    const QString dataDir = root.path() + QStringLiteral("/eleves/");
+    const QByteArray encoded = QFile::encodeName(dataDir);
+    const QString path = players::pupilPath(dataDir, tom);
+    QVERIFY(QDir().mkpath(dataDir));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) &&
+            file.write("Ton niveau :\nquatre\n" + resultsHeading + "\n") > 0);
+    file.close();
+    for (const QString &entry : {dataDir, path})
+        QVERIFY(::chown(QFile::encodeName(entry).constData(), pupils, pupils) == 0);
+    QVERIFY(::chmod(encoded.constData(), mode_t(folderMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+
+    // The teacher, as root, repairs Tom's level.
+    players::setPupilLevel(players::seePupil(dataDir, tom), 4);
+    const bool groupWrites = folderMode & S_IWGRP;
+    const mode_t fileMode = groupWrites ? 0664 : 0644;
+    const QString lockDir = dataDir + QStringLiteral(".verrous");
+    QCOMPARE(ownedOf(lockDir), (Owned{pupils, pupils, mode_t((groupWrites ? 02775 : 0755))}));
+    const QStringList locks = QDir(lockDir).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(locks.size(), 2); // the directory's and Tom's own
+    for (const QString &lock : locks)
+        QCOMPARE(ownedOf(lockDir + u'/' + lock), (Owned{pupils, pupils, fileMode}));
+    QCOMPARE(ownedOf(path), (Owned{pupils, pupils, fileMode}));
+
+    // The pupils' account records a series for Tom and registers Léa.
+    for (const QString &name : {tom, lea}) {
+        QProcess recorder;
+        recorder.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(pupils) != 0 || ::setuid(pupils) != 0)
+                ::_exit(3);
+        });
+        recorder.start(QStringLiteral(RECORDER), {dataDir, name, QStringLiteral("4"),
+                                                  QStringLiteral("7"), QStringLiteral("1")});
+        QVERIFY2(recorder.waitForFinished(30000), qPrintable(recorder.errorString()));
+        QVERIFY2(recorder.exitStatus() == QProcess::NormalExit && recorder.exitCode() == 0,
+                 recorder.readAllStandardError().constData());
+    }
+    QCOMPARE(players::readLines(path),
+             (players::Lines{players::levelHeading, "4", resultsHeading, resultOf(4, 7)}));
+    QCOMPARE(ownedOf(players::pupilPath(dataDir, lea)).uid, pupils);
 }
 
 QTEST_GUILESS_MAIN(TestShared)
