@@ -179,6 +179,7 @@ private slots:
     void clashOnTwoMountsIsReportedAndLosesNoSeries();
     void replaceOnlyOverTheFileRead_data();
     void replaceOnlyOverTheFileRead();
+    void leftoversOfStoppedWritersGoAfterADay();
     void teacherAsRootLeavesFolderToPupils_data();
     void teacherAsRootLeavesFolderToPupils();
 };
@@ -307,6 +308,25 @@ void TestShared::replaceOnlyOverTheFileRead()
         QCOMPARE(players::readFile(path), found);
     QCOMPARE(QDir(lock.directory()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"dossier.lock"});
+}
+
+// Each writer's temporary file has a name of its own: those of programs
+// killed half way would pile up in the lock directory.
+void TestShared::leftoversOfStoppedWritersGoAfterADay()
+{
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + u'/';
+    const QString lockDir = players::DirectoryLock(dataDir).directory() + u'/';
+    for (const char *name : {"enregistrement-old", "enregistrement-new", "enregistrement.tmp"}) {
+        QFile file(lockDir + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (file.fileName() != lockDir + QStringLiteral("enregistrement-new"))
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-25 * 3600),
+                                     QFileDevice::FileModificationTime));
+    }
+    players::recordResult(dataDir, tom, 1, resultOf(1, 3));
+    QCOMPARE(QDir(lockDir).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"dossier.lock", "enregistrement-new"}));
 }
 
 void TestShared::teacherAsRootLeavesFolderToPupils_data()
