@@ -40,10 +40,9 @@ QString inUsePath(const QString &dataDir, const QString &name)
 
 int openInUse(const QString &dataDir, const QString &name)
 {
-    const QString dir = dataDir + QString::fromUtf16(lockDirectory);
-    ::mkdir(QFile::encodeName(dir).constData(), 0777);
-    return ::open(QFile::encodeName(inUsePath(dataDir, name)).constData(),
-                  O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Made as the directory's lock is: a teacher's window run as another
+    // account leaves it to the pupils' account.
+    return openLockFile(dataDir, inUsePath(dataDir, name));
 }
 
 // Everything a change to one pupil's file needs before it starts: the
@@ -180,7 +179,13 @@ void setPupilLevel(const SeenPupil &pupil, qint32 level)
         refuse(QStringLiteral("Le niveau va de 1 \u00e0 16."));
     const CareGuard guard(pupil);
     const QString path = pupilPath(pupil.dataDir, pupil.name);
-    replaceFile(guard.lock, path, {joinLines(repairedLines(readLines(path), level))});
+    // Put in place only over the file read here: on a folder whose lock
+    // holds on one computer alone, another may write it meanwhile.
+    const Original original = readOriginal(path);
+    if (!original.identity)
+        readFile(path); // gone since the check: says why
+    replaceFile(guard.lock, path, original,
+                {joinLines(repairedLines(splitLines(original.bytes), level))});
 }
 
 void removePupil(const SeenPupil &pupil)

@@ -3,7 +3,9 @@
 #include "failure.h"
 #include "pupilfile.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -56,32 +58,104 @@ void fillNewFile(int fd, const QByteArray &made, const QList<QByteArrayView> &pi
     }
 }
 
+// The permissions of a new entry: the usual ones, as the process's mask
+// leaves them.
+mode_t usualMode(mode_t all)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return all & ~mask;
+}
+
+// Where the file a writer read is no longer there as it was: another
+// computer wrote it meanwhile, on a shared folder whose locks hold on each
+// computer alone.
+[[noreturn]] void clash(const QString &path)
+{
+    fail(QStringLiteral("Impossible d'enregistrer le fichier"), path,
+         QStringLiteral("il a chang\u00e9 pendant l'\u00e9criture, sans doute enregistr\u00e9 "
+                        "en m\u00eame temps depuis un autre ordinateur (ce dossier partag\u00e9 "
+                        "ne verrouille pas ses fichiers). Rien n'y a \u00e9t\u00e9 remplac\u00e9"));
+}
+
+// Whether the file at path is still the one the writer read: the same file
+// with the same bytes, or still none. The bytes are compared too: through
+// some network file systems a file keeps its number when another computer
+// puts a new one in its place.
+bool stillOriginal(const QString &path, const Original &original)
+{
+    if (identityOf(path) != original.identity)
+        return false;
+    if (!original.identity)
+        return true;
+    try {
+        return readFile(path) == original.bytes;
+    } catch (const FileError &) {
+        return false;
+    }
+}
+
+// What putInPlace checks and fits: the writer's original, and the owner of
+// the directory the file is put in. Files written elsewhere need neither.
+struct Placing
+{
+    const Original *original = nullptr;
+    const FolderOwner *folder = nullptr;
+};
+
 // Writes the pieces into the new file open at fd, whole on disk, then puts
 // it in the place of target. Throws FileError naming path, the file the
 // user knows, and removes the new file on any failure. Returns false, with
 // the new file removed, when it lies on another file system than target.
 bool putInPlace(int fd, const QByteArray &temporary, const QByteArray &target,
-                const QList<QByteArrayView> &pieces, const QString &path)
+                const QList<QByteArrayView> &pieces, const QString &path, Placing placing = {})
 {
     const QString cannotSave = QStringLiteral("Impossible d'enregistrer le fichier");
     // A file made read-only or private by hand stays so; a new one gets
     // the usual permissions.
     struct stat old;
-    if (::stat(target.constData(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
+    const mode_t mode =
+        ::stat(target.constData(), &old) == 0 ? old.st_mode & 07777 : usualMode(0666);
+    if (placing.folder) {
+        try {
+            fitToFolder(fd, *placing.folder, mode, path);
+        } catch (...) {
+            ::close(fd);
+            ::unlink(temporary.constData());
+            throw;
+        }
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd, mode);
     }
     fillNewFile(fd, temporary, pieces, path, cannotSave);
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
+    const auto failWith = [&](int error) {
         ::unlink(temporary.constData());
         if (error == EXDEV)
             return false;
         fail(cannotSave, path, error);
+    };
+    if (placing.original && !stillOriginal(path, *placing.original)) {
+        ::unlink(temporary.constData());
+        clash(path);
     }
+    // Where there was no file, one made meanwhile stays: a link fails where
+    // anything has the name. Without hard links the file is renamed.
+    if (placing.original && !placing.original->identity) {
+        const int linked = ::link(temporary.constData(), target.constData());
+        const int error = errno;
+        if (linked == 0) {
+            ::unlink(temporary.constData());
+            return true;
+        }
+        if (error == EEXIST) {
+            ::unlink(temporary.constData());
+            clash(path);
+        }
+        if (error != EPERM && error != ENOTSUP && error != ENOSYS)
+            return failWith(error);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return failWith(errno);
     return true;
 }
 
@@ -94,23 +168,128 @@ QString finalTarget(const QString &path)
     return target;
 }
 
+// A new file of this writer's own in the lock directory, open at fd: two
+// writers that hold the lock at once never write the same file.
+QByteArray makeTemporary(const DirectoryLock &lock, int &fd)
+{
+    QByteArray made =
+        QFile::encodeName(lock.directory() + QStringLiteral("/enregistrement-XXXXXX"));
+    fd = ::mkostemp(made.data(), O_CLOEXEC);
+    // The lock directory may belong to another account: the pupil's file
+    // is not at fault then.
+    if (fd < 0)
+        fail(QStringLiteral("Impossible d'\u00e9crire dans le dossier de verrouillage"),
+             lock.directory(), errno);
+    return made;
+}
+
+// The temporary files of programs stopped half way. A day old, none is
+// still being written, whatever another computer's clock says.
+void removeLeftovers(const QString &lockDir)
+{
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    const QFileInfoList found = QDir(lockDir).entryInfoList(
+        {QStringLiteral("enregistrement*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &leftover : found)
+        if (leftover.lastModified().toUTC() < dayAgo)
+            QFile::remove(leftover.filePath());
+}
+
+FolderOwner ownerOf(const QString &dataDir)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(dataDir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {}; // what follows fails and says why
+    return {st.st_uid, st.st_gid, st.st_mode};
+}
+
+// Makes the lock directory fitted to the data directory, or finds it there;
+// false with errno set when it can be neither.
+bool makeLockDirectory(const FolderOwner &owner, const QString &dir)
+{
+    const QByteArray encoded = QFile::encodeName(dir);
+    if (::mkdir(encoded.constData(), 0777) != 0)
+        return errno == EEXIST;
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    try {
+        if (fd < 0)
+            fail(QStringLiteral("Impossible de cr\u00e9er le dossier de verrouillage"), dir, errno);
+        fitToFolder(fd, owner, usualMode(0777), dir);
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        ::rmdir(encoded.constData());
+        throw;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Opens the lock file at path, making it fitted to the data directory.
+int openLock(const FolderOwner &owner, const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    for (int tries = 0; tries < 3; ++tries) {
+        int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            try {
+                fitToFolder(fd, owner, usualMode(0666), path);
+            } catch (...) {
+                ::close(fd);
+                ::unlink(encoded.constData());
+                throw;
+            }
+            return fd;
+        }
+        if (errno != EEXIST && errno != EROFS)
+            return -1;
+        // Open for writing: over NFS an exclusive lock needs it. A lock file
+        // that this account may only read (made by another account of a
+        // shared folder) still locks on a local disk.
+        fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        // Removed between the two: made anew.
+    }
+    return -1;
+}
+
 } // namespace
 
-DirectoryLock::DirectoryLock(const QString &dataDir)
+void fitToFolder(int fd, const FolderOwner &owner, mode_t permissions, const QString &path)
 {
-    const QString dir = dataDir + QString::fromUtf16(lockDirectory);
-    lockPath = dir + QStringLiteral("/dossier.lock");
-    temporary = dir + QStringLiteral("/enregistrement.tmp");
-    const QByteArray encoded = QFile::encodeName(lockPath);
+    struct stat st;
+    if (owner.mode != 0 && ::fstat(fd, &st) == 0) {
+        // Root gives the entry to the directory's owner; another account
+        // gives it at least the directory's group, as a setgid directory
+        // does by itself.
+        if ((st.st_uid != owner.uid || st.st_gid != owner.gid) &&
+            ::fchown(fd, owner.uid, owner.gid) != 0 && st.st_gid != owner.gid &&
+            ::fchown(fd, uid_t(-1), owner.gid) != 0)
+            fail(QStringLiteral("Impossible de donner le propri\u00e9taire et le groupe du "
+                                "dossier des \u00e9l\u00e8ves \u00e0"),
+                 path, errno);
+        // What the group may read, it may write where it writes the
+        // directory; a file made private stays so.
+        if ((owner.mode & S_IWGRP) && (permissions & S_IWUSR) && (permissions & S_IRGRP))
+            permissions |= S_IWGRP | (S_ISDIR(st.st_mode) ? S_IXGRP : 0);
+        if (S_ISDIR(st.st_mode))
+            permissions |= owner.mode & S_ISGID;
+    }
+    // A file system without permissions keeps its own.
+    ::fchmod(fd, permissions);
+}
+
+DirectoryLock::DirectoryLock(const QString &dataDir)
+    : lockPath(dataDir + QString::fromUtf16(lockDirectory) + QStringLiteral("/dossier.lock")),
+      lockDir(dataDir + QString::fromUtf16(lockDirectory)), owner(ownerOf(dataDir))
+{
     // Most times it is already there.
-    if (::mkdir(QFile::encodeName(dir).constData(), 0777) != 0 && errno != EEXIST)
-        fail(QStringLiteral("Impossible de cr\u00e9er le dossier de verrouillage"), dir, errno);
-    // Open for writing: over NFS an exclusive lock needs it. A lock file that
-    // this account may only read (made by another account of a shared
-    // folder) still locks on a local disk.
-    fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+    if (!makeLockDirectory(owner, lockDir))
+        fail(QStringLiteral("Impossible de cr\u00e9er le dossier de verrouillage"), lockDir, errno);
+    fd = openLock(owner, lockPath);
     if (fd < 0)
         fail(QStringLiteral("Impossible de cr\u00e9er le verrou"), lockPath, errno);
     // A recording holds the lock for milliseconds; the wait is for another
@@ -122,7 +301,7 @@ DirectoryLock::DirectoryLock(const QString &dataDir)
             continue;
         // A file system that cannot lock: the series is still written, whole.
         if (errno != EWOULDBLOCK)
-            break;
+            return;
         if (deadline.hasExpired()) {
             ::close(fd);
             fail(QStringLiteral("Le dossier est occup\u00e9"), dataDir,
@@ -131,6 +310,7 @@ DirectoryLock::DirectoryLock(const QString &dataDir)
         QThread::msleep(pause);
         pause = qMin(pause * 2, 50ul);
     }
+    removeLeftovers(lockDir);
 }
 
 DirectoryLock::~DirectoryLock()
@@ -138,24 +318,42 @@ DirectoryLock::~DirectoryLock()
     ::close(fd); // releases the lock
 }
 
-void replaceFile(const DirectoryLock &lock, const QString &path,
+int openLockFile(const QString &dataDir, const QString &path)
+{
+    const FolderOwner owner = ownerOf(dataDir);
+    if (!makeLockDirectory(owner, dataDir + QString::fromUtf16(lockDirectory)))
+        return -1;
+    return openLock(owner, path);
+}
+
+Original readOriginal(const QString &path)
+{
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity)
+        return {};
+    return {identity, readFile(path)};
+}
+
+void replaceFile(const DirectoryLock &lock, const QString &path, const Original &original,
                  const QList<QByteArrayView> &pieces)
 {
     if (QFileInfo(path).isSymLink()) {
         saveFile(path, pieces);
         return;
     }
-    const QByteArray temporary = QFile::encodeName(lock.temporaryPath());
-    ::unlink(temporary.constData()); // a copy left by a program stopped half way
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    // The lock directory may belong to another account: the pupil's file
-    // is not at fault then.
+    const Placing placing{&original, &lock.folder()};
+    const QByteArray target = QFile::encodeName(path);
+    int fd = -1;
+    const QByteArray temporary = makeTemporary(lock, fd);
+    if (putInPlace(fd, temporary, target, pieces, path, placing))
+        return;
+    // The lock directory on another file system (a link made by hand): the
+    // new file is written beside the old one.
+    QByteArray beside = target + ".XXXXXX";
+    fd = ::mkostemp(beside.data(), O_CLOEXEC);
     if (fd < 0)
-        fail(QStringLiteral("Impossible d'\u00e9crire dans le dossier de verrouillage"),
-             QFileInfo(lock.temporaryPath()).path(), errno);
-    // The lock directory on another file system (a link made by hand).
-    if (!putInPlace(fd, temporary, QFile::encodeName(path), pieces, path))
-        saveFile(path, pieces);
+        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, errno);
+    putInPlace(fd, beside, target, pieces, path, placing);
 }
 
 void saveFile(const QString &path, const QList<QByteArrayView> &pieces)
@@ -181,12 +379,18 @@ void createFile(const DirectoryLock &lock, const QString &path, QByteArrayView b
 {
     const QString cannotCreate = QStringLiteral("Impossible de cr\u00e9er le fichier");
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = QFile::encodeName(lock.temporaryPath());
-    ::unlink(temporary.constData()); // a copy left by a program stopped half way
-    int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fail(QStringLiteral("Impossible d'\u00e9crire dans le dossier de verrouillage"),
-             QFileInfo(lock.temporaryPath()).path(), errno);
+    int fd = -1;
+    const QByteArray temporary = makeTemporary(lock, fd);
+    const auto fitted = [&](const QByteArray &made) {
+        try {
+            fitToFolder(fd, lock.folder(), usualMode(0666), path);
+        } catch (...) {
+            ::close(fd);
+            ::unlink(made.constData());
+            throw;
+        }
+    };
+    fitted(temporary);
     fillNewFile(fd, temporary, {bytes}, path, cannotCreate);
     // A link fails where anything has the name, and the file appears whole.
     const int linked = ::link(temporary.constData(), target.constData());
@@ -201,6 +405,7 @@ void createFile(const DirectoryLock &lock, const QString &path, QByteArrayView b
     fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         failToCreate(path, errno);
+    fitted(target);
     fillNewFile(fd, target, {bytes}, path, cannotCreate);
 }
 

@@ -91,10 +91,13 @@ QByteArray readFile(const QString &path)
     if (fd < 0)
         fail(QStringLiteral("Impossible d'ouvrir le fichier"), path, errno);
     const auto closing = qScopeGuard([fd] { ::close(fd); });
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
+    // The size as the file's server has it now: a network file system may
+    // hold an older one, and reads stop at the size it holds, leaving out
+    // what another computer just added.
+    struct statx st;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_TYPE | STATX_SIZE, &st) != 0)
         fail(cannotRead, path, errno);
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(st.stx_mode))
         fail(cannotRead, path, QStringLiteral("ce n'est pas un fichier ordinaire"));
     const auto tooLarge = [&] {
         fail(
@@ -102,11 +105,11 @@ QByteArray readFile(const QString &path)
             QStringLiteral("il est trop grand pour le fichier d'un \u00e9l\u00e8ve (plus de %1 Mo)")
                 .arg(maxPupilFileBytes / (1024 * 1024)));
     };
-    if (st.st_size > maxPupilFileBytes)
+    if (qint64(st.stx_size) > maxPupilFileBytes)
         tooLarge();
     // The size is a guess: the file may grow while it is read. One byte
     // more than the limit tells a file that grew past it.
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(st.stx_size) + 1, Qt::Uninitialized);
     qsizetype got = 0;
     for (;;) {
         if (got == bytes.size())
@@ -149,8 +152,10 @@ void writeLines(const QString &dataDir, const QString &name, const Lines &lines)
 std::optional<FileIdentity> identityOf(const QString &path)
 {
     struct statx st;
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &st) !=
-        0)
+    // As the file's server has it now: over a network file system a name
+    // may lead to a new file before this computer knows.
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_FORCE_SYNC,
+                STATX_INO | STATX_BTIME, &st) != 0)
         return std::nullopt;
     FileIdentity identity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
     if (st.stx_mask & STATX_BTIME) {
@@ -171,18 +176,18 @@ std::optional<FileIdentity> recordResults(const QString &dataDir, const QString 
     // The file as it is, its lines ended by line feeds; the heading and the
     // level are written anew, every line from the first result line on is
     // kept.
-    QByteArray text;
+    const Original original = readOriginal(path);
+    QByteArray text = original.bytes;
     qsizetype results = 0;
     std::optional<FoundFile> found;
-    if (const auto identity = identityOf(path)) {
-        text = readFile(path);
+    if (original.identity) {
         normalizeLineEnds(text);
         for (qsizetype line = 0; line < firstResultLine && results < text.size(); ++line) {
             const qsizetype end = text.indexOf('\n', results);
             results = end < 0 ? text.size() : end + 1;
         }
         try {
-            found = FoundFile{*identity, levelOf(splitLines(text.first(results))),
+            found = FoundFile{*original.identity, levelOf(splitLines(text.first(results))),
                               QByteArrayView(text).sliced(results)};
         } catch (const ConversionError &e) {
             fail(cannotRecord, path,
@@ -200,7 +205,8 @@ std::optional<FileIdentity> recordResults(const QString &dataDir, const QString 
     const QByteArrayView earlier = QByteArrayView(text).sliced(results);
     const QByteArray head = levelHeading + QByteArray("\n") + QByteArray::number(*niveau) + '\n';
     const bool lastLineOpen = !earlier.isEmpty() && !earlier.endsWith('\n');
-    replaceFile(lock, path, {head, earlier, lastLineOpen ? "\n" : "", joinLines(newLines)});
+    replaceFile(lock, path, original,
+                {head, earlier, lastLineOpen ? "\n" : "", joinLines(newLines)});
     return identityOf(path);
 }
 
