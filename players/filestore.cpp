@@ -109,8 +109,13 @@ DirectoryLock::DirectoryLock(const QString &dataDir)
     // this account may only read (made by another account of a shared
     // folder) still locks on a local disk.
     fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // No lock file to read: the reason is that it cannot be made.
+        const int cannotWrite = errno;
         fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            errno = cannotWrite;
+    }
     if (fd < 0)
         fail(QStringLiteral("Impossible de cr\u00e9er le verrou"), lockPath, errno);
     // A recording holds the lock for milliseconds; the wait is for another
