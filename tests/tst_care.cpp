@@ -78,6 +78,8 @@ QString failureAsAnotherAccount(const std::function<void()> &call)
 }
 
 enum class Action { Rename, Level, Remove };
+const QList<std::pair<const char *, Action>> everyAction{
+    {"rename", Action::Rename}, {"level", Action::Level}, {"remove", Action::Remove}};
 
 void act(Action action, const players::SeenPupil &pupil)
 {
@@ -264,9 +266,7 @@ void TestCare::unsafeActionsAreRefused_data()
 {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("fault");
-    const QList<std::pair<const char *, Action>> actions{
-        {"rename", Action::Rename}, {"level", Action::Level}, {"remove", Action::Remove}};
-    for (const auto &[name, action] : actions) {
+    for (const auto &[name, action] : everyAction) {
         QTest::addRow("%s while playing", name) << action << QStringLiteral("playing");
         QTest::addRow("%s after a series", name) << action << QStringLiteral("changed");
         QTest::addRow("%s after a rename elsewhere", name) << action << QStringLiteral("renamed");
@@ -473,9 +473,7 @@ void TestCare::careNeverWritesThroughAForeignOrOutwardLink_data()
 {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("entry");
-    const QList<std::pair<const char *, Action>> actions{
-        {"rename", Action::Rename}, {"level", Action::Level}, {"remove", Action::Remove}};
-    for (const auto &[name, action] : actions) {
+    for (const auto &[name, action] : everyAction) {
         QTest::addRow("%s, a link out of the folder", name) << action << QStringLiteral("out");
         QTest::addRow("%s, another account's link", name) << action << QStringLiteral("foreign");
         QTest::addRow("%s, a pipe", name) << action << QStringLiteral("pipe");
