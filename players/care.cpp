@@ -2,12 +2,13 @@
 
 #include "failure.h"
 #include "filestore.h"
+#include "move.h"
 #include "pupillist.h"
+#include "rules.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -98,6 +99,47 @@ bool holdsResult(const QByteArray &line)
 {
     return line == resultsHeading || line.contains("->");
 }
+
+// Care changes only a pupil's own file: a regular file of the class folder.
+// A link that another account planted there, or one that leads out of the
+// folder, would have the teacher rewrite or move a file never chosen (the
+// teacher's own notes); a pipe or a device is nobody's file.
+void checkOwnFile(const SeenPupil &pupil)
+{
+    const QString path = pupilPath(pupil.dataDir, pupil.name);
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat entry;
+    if (::lstat(encoded.constData(), &entry) != 0)
+        fail(QStringLiteral("Impossible de lire le fichier"), path, errno);
+    if (S_ISLNK(entry.st_mode)) {
+        if (entry.st_uid != ::geteuid())
+            refuse(QStringLiteral("Le fichier de %1 est un lien fait par un autre compte. Rien "
+                                  "n'a été changé : seuls les fichiers d'élèves du dossier "
+                                  "sont modifiés.")
+                       .arg(named(pupil.name)));
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (target.isEmpty() ||
+            QFileInfo(target).path() != QFileInfo(pupil.dataDir).canonicalFilePath())
+            refuse(QStringLiteral("Le fichier de %1 est un lien vers %2, hors du dossier de la "
+                                  "classe. Rien n'a été changé.")
+                       .arg(named(pupil.name), quoted(QFileInfo(path).symLinkTarget())));
+    }
+    struct stat file;
+    if (::stat(encoded.constData(), &file) != 0 || !S_ISREG(file.st_mode))
+        refuse(QStringLiteral("%1 n'est pas un fichier ordinaire (un tube, un dossier ou un "
+                              "périphérique). Rien n'a été changé.")
+                   .arg(named(pupil.name)));
+}
+
+QString takenText(const QString &name)
+{
+    return QStringLiteral("Il y a d\u00e9j\u00e0 un \u00e9l\u00e8ve (ou un fichier) "
+                          "nomm\u00e9 %1 dans ce dossier.")
+        .arg(named(name));
+}
+
+// The UTF-8 byte-order mark some editors put before the first line.
+constexpr char byteOrderMark[] = "\xef\xbb\xbf";
 } // namespace
 
 FileStamp stampOf(const QString &path)
@@ -146,9 +188,7 @@ QString refusalText(const QString &dataDir, const QString &name, const QString &
         return QStringLiteral("Un nom ne peut pas contenir de retour \u00e0 la ligne ni de "
                               "caract\u00e8re invisible.");
     case Refusal::Exists:
-        return QStringLiteral("Il y a d\u00e9j\u00e0 un \u00e9l\u00e8ve (ou un fichier) "
-                              "nomm\u00e9 %1 dans ce dossier.")
-            .arg(named(name));
+        return takenText(name);
     case Refusal::LookAlike:
         return QStringLiteral("Le nom %1 se lit comme celui d'un \u00e9l\u00e8ve d\u00e9j\u00e0 "
                               "inscrit.")
@@ -164,13 +204,19 @@ QString refusalText(const QString &dataDir, const QString &name, const QString &
 void renamePupil(const SeenPupil &pupil, const QString &newName)
 {
     const CareGuard guard(pupil);
+    checkOwnFile(pupil);
     // Checked under the lock: another machine may have just registered it.
     if (const QString why = refusalText(pupil.dataDir, newName, pupil.name); !why.isEmpty())
         refuse(why);
     const QString from = pupilPath(pupil.dataDir, pupil.name);
     const QString to = pupilPath(pupil.dataDir, newName);
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        fail(QStringLiteral("Impossible de renommer le fichier"), from, qt_error_string(errno));
+    // Even so, a network folder's lock may not reach the other machine: the
+    // rename fails rather than replace a file made in the meantime.
+    if (const int error = moveWithoutReplacing(from, to)) {
+        if (error == EEXIST)
+            refuse(takenText(newName) + QStringLiteral(" Rien n'a été changé."));
+        fail(QStringLiteral("Impossible de renommer le fichier"), from, error);
+    }
 }
 
 void setPupilLevel(const SeenPupil &pupil, qint32 level)
@@ -178,34 +224,62 @@ void setPupilLevel(const SeenPupil &pupil, qint32 level)
     if (level < 1 || level > 16)
         refuse(QStringLiteral("Le niveau va de 1 \u00e0 16."));
     const CareGuard guard(pupil);
+    checkOwnFile(pupil);
     const QString path = pupilPath(pupil.dataDir, pupil.name);
     // Put in place only over the file read here: on a folder whose lock
     // holds on one computer alone, another may write it meanwhile.
     const Original original = readOriginal(path);
     if (!original.identity)
         readFile(path); // gone since the check: says why
-    replaceFile(guard.lock, path, original,
-                {joinLines(repairedLines(splitLines(original.bytes), level))});
+    const QByteArray bytes = joinLines(repairedLines(splitLines(original.bytes), level));
+    // A file past the size the reader takes could never be read again.
+    if (bytes.size() > maxPupilFileBytes)
+        refuse(QStringLiteral("Le fichier de %1 d\u00e9passerait la taille d'un fichier "
+                              "d'\u00e9l\u00e8ve (%2 Mo). Rien n'a \u00e9t\u00e9 chang\u00e9.")
+                   .arg(named(pupil.name))
+                   .arg(maxPupilFileBytes / (1024 * 1024)));
+    replaceFile(guard.lock, path, original, {bytes});
 }
 
 void removePupil(const SeenPupil &pupil)
 {
     const CareGuard guard(pupil);
-    // The trash of the account lies under its data folder, which a fresh
-    // account may not have yet.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QFile file(pupilPath(pupil.dataDir, pupil.name));
-    if (!file.moveToTrash())
+    checkOwnFile(pupil);
+    try {
+        moveToTrash(pupilPath(pupil.dataDir, pupil.name));
+    } catch (const FileError &e) {
         refuse(QStringLiteral("Le fichier de %1 n'a pas pu \u00eatre mis \u00e0 la corbeille "
                               "(%2). Il reste \u00e0 sa place.")
-                   .arg(named(pupil.name), file.errorString()));
+                   .arg(named(pupil.name), e.message()));
+    }
+}
+
+RepairProposal proposeRepair(const SeenPupil &pupil)
+{
+    checkOwnFile(pupil);
+    RepairProposal proposal;
+    proposal.lines = repairedLines(readLines(pupilPath(pupil.dataDir, pupil.name)), 1);
+    const QList<Series> series = historyOf(proposal.lines).series;
+    if (!series.isEmpty()) {
+        // The level stored after a series is one more when it earned it; a
+        // pupil who wins at 16 plays on at 16.
+        const Series &last = series.last();
+        const qint64 reached = qint64(last.level) + (earnsLevelUp(last.points) ? 1 : 0);
+        proposal.level = qint32(qBound(qint64(1), reached, qint64(16)));
+        proposal.fromSeries = true;
+    }
+    proposal.lines[1] = QByteArray::number(proposal.level);
+    return proposal;
 }
 
 Lines repairedLines(const Lines &lines, qint32 level)
 {
     Lines repaired{levelHeading, QByteArray::number(level), resultsHeading};
     qsizetype from = 0;
-    if (!lines.isEmpty() && lines[0] == levelHeading) {
+    // A byte-order mark before the heading is no part of it: the pupils'
+    // program reads the level on the second line, whatever the first holds.
+    if (!lines.isEmpty() &&
+        (lines[0] == levelHeading || lines[0] == byteOrderMark + QByteArray(levelHeading))) {
         from = 1;
         if (lines.size() > 1 && !holdsResult(lines[1]))
             from = 2; // the old level line, readable or not

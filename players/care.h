@@ -9,7 +9,9 @@
 // does not read. Each works under the data directory's lock, puts whole
 // files in place, keeps every line of the history, and refuses with a
 // FileError in plain French when it cannot act safely: the pupil plays now
-// in another window, or the file changed since the teacher looked at it.
+// in another window, the file changed since the teacher looked at it, or it
+// is no regular file of the folder's own (a link made by another account or
+// leading out of the folder, a pipe).
 namespace players {
 
 // What a file was when the teacher saw it. Two stamps differ when the file
@@ -56,16 +58,28 @@ private:
 QString refusalText(const QString &dataDir, const QString &name, const QString &renamed);
 
 // Gives the pupil a new name; the same names are refused as at
-// registration.
+// registration. Never replaces a file, even one made a moment ago.
 void renamePupil(const SeenPupil &pupil, const QString &newName);
 
 // Sets the level, 1 to 16, keeping every line of the history. A file whose
-// level does not read is repaired the same way (see repairedLines).
+// level does not read is repaired the same way (see repairedLines). A file
+// that would grow past maxPupilFileBytes is left as it is.
 void setPupilLevel(const SeenPupil &pupil, qint32 level);
 
 // Moves the pupil's file to the desktop's trash, where it can be restored.
-// A file that cannot go to the trash stays where it is.
+// A file that the trash cannot take or record stays where it is.
 void removePupil(const SeenPupil &pupil);
+
+// What "Réparer" offers for a file whose level does not read: the level
+// the pupils' program stored after the file's last result line, and the
+// lines the file will hold with it.
+struct RepairProposal
+{
+    qint32 level = 1;
+    bool fromSeries = false; // false: no result line reads, level 1
+    Lines lines;
+};
+RepairProposal proposeRepair(const SeenPupil &pupil);
 
 // The lines a file holds once its level is set: the heading, the level, the
 // results heading and every other line it held, in order. Only a level line

@@ -107,20 +107,19 @@ void TeacherWindow::repairPupil()
     if (!row)
         return;
     const ClassRow pupil = *row;
-    // The level the pupil was playing at when the file last recorded a series.
-    const QList<bilan::Series> &all = unlimited(pupil).series;
-    const qint32 level = qBound(1, all.isEmpty() ? 1 : all.last().level, 16);
+    qint32 level = 1;
     try {
-        const players::Lines repaired = players::repairedLines(
-            players::readLines(players::pupilPath(pupil.pupil.dataDir, pupil.pupil.name)), level);
+        const players::RepairProposal proposal = players::proposeRepair(seen(pupil));
+        level = proposal.level;
+        const QString why = proposal.fromSeries
+                                ? QStringLiteral("celui atteint après sa dernière série")
+                                : QStringLiteral("aucune série ne se lit");
         if (!s.dialogs->confirm(this, QStringLiteral("R\u00e9parer un fichier"),
                                 QStringLiteral("Le niveau du fichier de %1 ne se lit pas. Il "
-                                               "sera remis au niveau %2, celui de sa "
-                                               "derni\u00e8re s\u00e9rie, et le fichier "
-                                               "contiendra\u00a0:\n\n%3")
-                                    .arg(named(pupil.pupil.name))
-                                    .arg(level)
-                                    .arg(preview(repaired))))
+                                               "sera remis au niveau %2 (%3), et le fichier "
+                                               "contiendra\u00a0:\n\n%4")
+                                    .arg(named(pupil.pupil.name), QString::number(level), why,
+                                         preview(proposal.lines))))
             return;
     } catch (const AppError &e) {
         s.dialogs->inform(this, e.message());

@@ -2,15 +2,25 @@
 // history, and every refusal leaves the files exactly as they were.
 #include "care.h"
 #include "errors.h"
+#include "failure.h"
 #include "filesizelimit.h"
+#include "filestore.h"
+#include "move.h"
 #include "pupilfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
+#include <cerrno>
 #include <functional>
+#include <locale.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using players::Lines;
 
@@ -42,7 +52,34 @@ QString failureOf(const std::function<void()> &call)
     return {};
 }
 
+bool frenchLocaleInstalled()
+{
+    const locale_t french = ::newlocale(LC_MESSAGES_MASK, "fr_FR.UTF-8", locale_t(nullptr));
+    if (french)
+        ::freelocale(french);
+    return french;
+}
+
+// Runs the call as an account that may not write where root may: as
+// nobody when the test runs as root, else as the test's own account.
+QString failureAsAnotherAccount(const std::function<void()> &call)
+{
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+    }
+    const QString why = failureOf(call);
+    if (root) {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    return why;
+}
+
 enum class Action { Rename, Level, Remove };
+const QList<std::pair<const char *, Action>> everyAction{
+    {"rename", Action::Rename}, {"level", Action::Level}, {"remove", Action::Remove}};
 
 void act(Action action, const players::SeenPupil &pupil)
 {
@@ -74,6 +111,18 @@ private slots:
     void fullDiskKeepsTheFile();
     void unsafeActionsAreRefused_data();
     void unsafeActionsAreRefused();
+    void renameNeverReplacesANameTakenMeanwhile_data();
+    void renameNeverReplacesANameTakenMeanwhile();
+    void trashThatCannotRecordKeepsTheFile_data();
+    void trashThatCannotRecordKeepsTheFile();
+    void levelChangeKeepsTheFileReadable_data();
+    void levelChangeKeepsTheFileReadable();
+    void careFailuresGiveTheReasonInFrench_data();
+    void careFailuresGiveTheReasonInFrench();
+    void careNeverWritesThroughAForeignOrOutwardLink_data();
+    void careNeverWritesThroughAForeignOrOutwardLink();
+    void repairProposesTheLevelEarned_data();
+    void repairProposesTheLevelEarned();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
@@ -147,6 +196,10 @@ void TestCare::setLevelKeepsHistory_data()
         << QByteArray("Ton niveau :\r\n3\r\nTes r\xc3\xa9sultats :\r\n1-9-26 -> Niveau 2 : 11 "
                       "points.")
         << 4 << head + "4\n" + results + "1-9-26 -> Niveau 2 : 11 points.\n";
+    // The old heading stayed as three unreadable result lines.
+    QTest::addRow("byte-order mark before the heading")
+        << "\xef\xbb\xbf" + head + "3\n" + results + history << 5
+        << head + "5\n" + results + history;
     QTest::addRow("no heading at all, every line kept")
         << QByteArray("bonjour\n1-9-26 -> Niveau 2 : 11 points.\n") << 2
         << head + "2\n" + results + "bonjour\n1-9-26 -> Niveau 2 : 11 points.\n";
@@ -174,14 +227,26 @@ void TestCare::setLevelKeepsHistory()
     QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2);
 }
 
+// The trash's record says where the file came from, so that the desktop
+// can put it back; a second pupil of the same name keeps the first's.
 void TestCare::removeGoesToTrash()
 {
     const QString lea = QStringLiteral("L\u00e9a");
+    const QString trash = home->path() + QStringLiteral("/share/Trash/");
     QCOMPARE(failureOf([&] { players::removePupil(players::seePupil(dir, lea)); }), QString());
     QVERIFY(!QFile::exists(dir + lea));
-    QCOMPARE(contentOf(home->path() + QStringLiteral("/share/Trash/files/") + lea), leaFile);
-    QVERIFY(QFile::exists(home->path() + QStringLiteral("/share/Trash/info/") + lea +
-                          QStringLiteral(".trashinfo")));
+    QCOMPARE(contentOf(trash + QStringLiteral("files/") + lea), leaFile);
+    const QByteArray info = contentOf(trash + QStringLiteral("info/") + lea + ".trashinfo");
+    QVERIFY2(info.startsWith("[Trash Info]\nPath=" +
+                             QUrl::toPercentEncoding(QFile::encodeName(dir + lea), "/") +
+                             "\nDeletionDate=20"),
+             info.constData());
+
+    put(dir + lea, "Ton niveau :\n1\n");
+    QCOMPARE(failureOf([&] { players::removePupil(players::seePupil(dir, lea)); }), QString());
+    QCOMPARE(contentOf(trash + QStringLiteral("files/") + lea), leaFile);
+    QCOMPARE(QDir(trash + QStringLiteral("files")).entryList(QDir::Files).size(), 2);
+    QCOMPARE(QDir(trash + QStringLiteral("info")).entryList(QDir::Files).size(), 2);
 }
 
 void TestCare::fullDiskKeepsTheFile()
@@ -201,9 +266,7 @@ void TestCare::unsafeActionsAreRefused_data()
 {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("fault");
-    const QList<std::pair<const char *, Action>> actions{
-        {"rename", Action::Rename}, {"level", Action::Level}, {"remove", Action::Remove}};
-    for (const auto &[name, action] : actions) {
+    for (const auto &[name, action] : everyAction) {
         QTest::addRow("%s while playing", name) << action << QStringLiteral("playing");
         QTest::addRow("%s after a series", name) << action << QStringLiteral("changed");
         QTest::addRow("%s after a rename elsewhere", name) << action << QStringLiteral("renamed");
@@ -246,6 +309,244 @@ void TestCare::unsafeActionsAreRefused()
         QCOMPARE(failureOf([&] { act(action, seen); }), QString());
         QVERIFY(contentOf(dir + lea) != leaFile);
     }
+}
+
+void TestCare::renameNeverReplacesANameTakenMeanwhile_data()
+{
+    QTest::addColumn<players::MoveWay>("way");
+    QTest::addColumn<QString>("taken"); // what already has the new name
+    const QList<std::pair<const char *, players::MoveWay>> ways{
+        {"kernel", players::MoveWay::Kernel}, {"link", players::MoveWay::LinkThenUnlink}};
+    for (const auto &[name, way] : ways) {
+        QTest::addRow("%s, name free", name) << way << QString();
+        QTest::addRow("%s, a file made meanwhile", name) << way << QStringLiteral("file");
+        QTest::addRow("%s, a link leading nowhere", name) << way << QStringLiteral("link");
+    }
+}
+
+// A "Lena" registered on another machine between the check of the new name
+// and the rename was silently replaced, its series lost.
+void TestCare::renameNeverReplacesANameTakenMeanwhile()
+{
+    QFETCH(players::MoveWay, way);
+    QFETCH(QString, taken);
+    const QString from = dir + QStringLiteral("L\u00e9a");
+    const QString to = dir + QStringLiteral("Lena");
+    const QByteArray lena = "Ton niveau :\n6\nTes r\xc3\xa9sultats :\n";
+    if (taken == u"file")
+        put(to, lena);
+    else if (taken == u"link")
+        QVERIFY(QFile::link(QStringLiteral("nulle-part"), to));
+    const int error = players::moveWithoutReplacing(from, to, way);
+    if (taken.isEmpty()) {
+        QCOMPARE(error, 0);
+        QCOMPARE(contentOf(to), leaFile);
+        QVERIFY(!QFileInfo::exists(from));
+        return;
+    }
+    QCOMPARE(error, EEXIST);
+    QCOMPARE(contentOf(from), leaFile);
+    if (taken == u"file")
+        QCOMPARE(contentOf(to), lena);
+    else
+        QCOMPARE(QFileInfo(to).symLinkTarget(), dir + QStringLiteral("nulle-part"));
+}
+
+void TestCare::trashThatCannotRecordKeepsTheFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("reason");
+    QTest::addRow("disk full") << QStringLiteral("full") << EFBIG;
+    QTest::addRow("the trash's record folder is a file") << QStringLiteral("info") << ENOTDIR;
+}
+
+// "mis à la corbeille" was reported with an empty record in the trash: the
+// file was gone from the class and nothing could restore it.
+void TestCare::trashThatCannotRecordKeepsTheFile()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, reason);
+    const QString lea = QStringLiteral("L\u00e9a");
+    const QString trash = home->path() + QStringLiteral("/share/Trash/");
+    QString why;
+    if (fault == u"full") {
+        const FileSizeLimit full(40);
+        why = failureOf([&] { players::removePupil(players::seePupil(dir, lea)); });
+    } else {
+        QVERIFY(QDir().mkpath(trash + QStringLiteral("files")));
+        put(trash + QStringLiteral("info"), "");
+        why = failureOf([&] { players::removePupil(players::seePupil(dir, lea)); });
+    }
+    QVERIFY2(why.contains(QStringLiteral("Il reste \u00e0 sa place")), qPrintable(why));
+    QVERIFY2(why.contains(players::systemError(reason)), qPrintable(why));
+    QCOMPARE(contentOf(dir + lea), leaFile);
+    QVERIFY(QDir(trash + QStringLiteral("files")).isEmpty());
+    if (fault == u"full")
+        QVERIFY(QDir(trash + QStringLiteral("info")).isEmpty());
+}
+
+void TestCare::levelChangeKeepsTheFileReadable_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("done");
+    QTest::addRow("one more digit refused") << 16 << false;
+    QTest::addRow("as many digits") << 2 << true;
+}
+
+// Level 16 on a file the size the reader takes at most left one byte too
+// many: neither the pupils' program nor the report could read it again.
+void TestCare::levelChangeKeepsTheFileReadable()
+{
+    QFETCH(int, level);
+    QFETCH(bool, done);
+    const QString lea = QStringLiteral("L\u00e9a");
+    QByteArray full = leaFile;
+    const QByteArray line = "3-9-26 -> Niveau 3 : 4 points.\n";
+    while (full.size() + line.size() < players::maxPupilFileBytes)
+        full += line;
+    full += QByteArray(players::maxPupilFileBytes - full.size() - 1, '7') + '\n';
+    QCOMPARE(full.size(), players::maxPupilFileBytes);
+    put(dir + lea, full);
+    const QString why =
+        failureOf([&] { players::setPupilLevel(players::seePupil(dir, lea), level); });
+    QCOMPARE(failureOf([&] { players::readFile(dir + lea); }), QString());
+    if (done) {
+        QCOMPARE(why, QString());
+        QCOMPARE(players::levelOf(players::readLines(dir + lea)), level);
+    } else {
+        QVERIFY2(why.contains(QStringLiteral("L\u00e9a")) && why.contains(u"4 Mo"),
+                 qPrintable(why));
+        QCOMPARE(contentOf(dir + lea), full);
+    }
+}
+
+void TestCare::careFailuresGiveTheReasonInFrench_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("folder"); // what the other account may not do
+    QTest::addRow("rename in a folder that cannot be written")
+        << Action::Rename << QStringLiteral("locks open");
+    QTest::addRow("trash from a folder that cannot be written")
+        << Action::Remove << QStringLiteral("locks open");
+    // The reason given was that a lock file was missing.
+    QTest::addRow("read-only folder, lock folder without lock")
+        << Action::Level << QStringLiteral("no lock file");
+}
+
+// The system's reasons came out in English, or not at all.
+void TestCare::careFailuresGiveTheReasonInFrench()
+{
+    QFETCH(Action, action);
+    QFETCH(QString, folder);
+    if (!frenchLocaleInstalled())
+        QSKIP("no French locale on this system (tools/dev makes fr_FR.UTF-8)");
+    const QString lea = QStringLiteral("L\u00e9a");
+    const QString locks = dir + QStringLiteral(".verrous");
+    const players::SeenPupil seen = players::seePupil(dir, lea);
+    if (folder == u"locks open") {
+        { // the lock files, made as they are by any earlier recording
+            const players::DirectoryLock lock(dir);
+            const players::PupilInUse playing(dir, lea);
+        }
+        for (const QString &name : QDir(locks).entryList(QDir::Files))
+            QVERIFY(QFile::setPermissions(locks + u'/' + name, QFileDevice::Permissions(0x6666)));
+        QVERIFY(QFile::setPermissions(locks, QFileDevice::Permissions(0x7777)));
+    } else {
+        QVERIFY(QDir().mkdir(locks));
+        QVERIFY(QFile::setPermissions(locks, QFileDevice::Permissions(0x5555)));
+    }
+    // Readable and open to all but for writing in the class folder.
+    QVERIFY(QDir().mkpath(home->path() + QStringLiteral("/share")));
+    for (const QString &path : {home->path(), dir})
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x5555)));
+    QVERIFY(QFile::setPermissions(home->path() + QStringLiteral("/share"),
+                                  QFileDevice::Permissions(0x7777)));
+    const QString why = failureAsAnotherAccount([&] { act(action, seen); });
+    for (const QString &path : {home->path(), dir, locks})
+        QFile::setPermissions(path, QFileDevice::Permissions(0x7700));
+    QVERIFY2(why.contains(players::systemError(EACCES)), qPrintable(why));
+    QVERIFY2(!why.contains(players::systemError(ENOENT)), qPrintable(why));
+    QCOMPARE(contentOf(dir + lea), leaFile);
+}
+
+void TestCare::careNeverWritesThroughAForeignOrOutwardLink_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("entry");
+    for (const auto &[name, action] : everyAction) {
+        QTest::addRow("%s, a link out of the folder", name) << action << QStringLiteral("out");
+        QTest::addRow("%s, another account's link", name) << action << QStringLiteral("foreign");
+        QTest::addRow("%s, a pipe", name) << action << QStringLiteral("pipe");
+    }
+}
+
+// A link "Noé -> ~/notes.txt" planted in a shared class folder had the
+// teacher's window rewrite the teacher's own notes as a pupil's file.
+void TestCare::careNeverWritesThroughAForeignOrOutwardLink()
+{
+    QFETCH(Action, action);
+    QFETCH(QString, entry);
+    const QString noe = QStringLiteral("No\u00e9");
+    const QString notes = home->path() + QStringLiteral("/notes.txt");
+    put(notes, "Ton niveau :\nmardi : r\xc3\xa9union\n");
+    const QByteArray at = QFile::encodeName(dir + noe);
+    if (entry == u"out") {
+        QVERIFY(QFile::link(notes, dir + noe));
+    } else if (entry == u"foreign") {
+        if (::geteuid() != 0)
+            QSKIP("a link owned by another account needs root to make");
+        QVERIFY(QFile::link(QStringLiteral("L\u00e9a"), dir + noe));
+        QCOMPARE(::lchown(at.constData(), 65534, 65534), 0);
+    } else {
+        QCOMPARE(::mkfifo(at.constData(), 0666), 0);
+    }
+    const QString why = failureOf([&] { act(action, players::seePupil(dir, noe)); });
+    QVERIFY2(why.contains(QStringLiteral("\u00ab\u00a0No\u00e9\u00a0\u00bb")) &&
+                 why.contains(QStringLiteral("Rien n'a \u00e9t\u00e9 chang\u00e9")),
+             qPrintable(why));
+    QCOMPARE(contentOf(notes), QByteArray("Ton niveau :\nmardi : r\xc3\xa9union\n"));
+    QCOMPARE(contentOf(dir + QStringLiteral("L\u00e9a")), leaFile);
+    struct stat still;
+    QCOMPARE(::lstat(at.constData(), &still), 0);
+    QCOMPARE(S_ISFIFO(still.st_mode), entry == u"pipe");
+    QVERIFY(!QDir(home->path() + QStringLiteral("/share/Trash/files")).exists() ||
+            QDir(home->path() + QStringLiteral("/share/Trash/files")).isEmpty());
+    if (action == Action::Level)
+        QCOMPARE(failureOf([&] { players::proposeRepair(players::seePupil(dir, noe)); }).isEmpty(),
+                 false);
+}
+
+void TestCare::repairProposesTheLevelEarned_data()
+{
+    QTest::addColumn<QByteArray>("results");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("fromSeries");
+    const QByteArray earlier = "1-9-26 -> Niveau 7 : 12 points.\n";
+    QTest::addRow("10 points at level 8 reached 9") << earlier + "2-9-26 -> Niveau 8 : 10 points.\n"
+                                                    << 9 << true;
+    QTest::addRow("9 points at level 8 stay at 8") << earlier + "2-9-26 -> Niveau 8 : 9 points.\n"
+                                                   << 8 << true;
+    QTest::addRow("level 16 kept")
+        << QByteArray("2-9-26 -> Niveau 16 : 14 points.\n") << 16 << true;
+    QTest::addRow("an unreadable last line is passed over")
+        << earlier + "2-9-26 -> Niv" << 8 << true;
+    QTest::addRow("no series, level 1") << QByteArray("bonjour\n") << 1 << false;
+}
+
+// Loïc had reached level 9 with his last series, and the repair put him
+// back at 8.
+void TestCare::repairProposesTheLevelEarned()
+{
+    QFETCH(QByteArray, results);
+    QFETCH(int, level);
+    QFETCH(bool, fromSeries);
+    const QString loic = QStringLiteral("Lo\u00efc");
+    put(dir + loic, "Ton niveau :\nhuit\nTes r\xc3\xa9sultats :\n" + results);
+    const players::RepairProposal proposal = players::proposeRepair(players::seePupil(dir, loic));
+    QCOMPARE(proposal.level, level);
+    QCOMPARE(proposal.fromSeries, fromSeries);
+    QCOMPARE(proposal.lines.value(1), QByteArray::number(level));
+    QCOMPARE(proposal.lines.size(), players::splitLines(results).size() + 3);
 }
 
 QTEST_GUILESS_MAIN(TestCare)

@@ -135,6 +135,8 @@ private slots:
     void refusedNameIsToldAndNothingChanges();
     void fileChangedSinceShownIsRefused();
     void repairShowsWhatWillBeWritten();
+    void repairWritesTheLevelEarned();
+    void repairNeverShowsAFileOutsideTheFolder();
     void printPathWritesTheReportPages();
     void savedFilesAndRefusedTarget();
     void fullDiskLeavesNoTruncatedReport();
@@ -381,6 +383,49 @@ void TestTeacher::repairShowsWhatWillBeWritten()
     QCOMPARE(contentOf(path(QStringLiteral("Abel"))), expected);
     QCOMPARE(*window->chosen()->pupil.level, 4);
     QVERIFY(!window->findChild<QAction *>(QStringLiteral("repairPupil"))->isEnabled());
+}
+
+// Loïc's last series was level 8 with 10 points: he had reached 9, and the
+// repair put him back at 8.
+void TestTeacher::repairWritesTheLevelEarned()
+{
+    const QString loic = QStringLiteral("Lo\u00efc");
+    const QByteArray before =
+        pupilFile("huit", {{QDate(2026, 12, 1), 7, 12}, {QDate(2026, 12, 2), 8, 10}});
+    QFile file(path(loic));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+    auto window = makeWindow();
+    window->choose(loic);
+    window->repairPupil();
+    QCOMPARE(dialogs.asked.size(), 1);
+    QVERIFY2(dialogs.asked[0].contains(u"niveau 9"), qPrintable(dialogs.asked[0]));
+    QByteArray expected = before;
+    expected.replace("\nhuit\n", "\n9\n");
+    QCOMPARE(contentOf(path(loic)), expected);
+    QCOMPARE(*window->chosen()->pupil.level, 9);
+}
+
+// A link to one of the teacher's own files, planted in a shared class
+// folder, had its lines shown in the repair's question.
+void TestTeacher::repairNeverShowsAFileOutsideTheFolder()
+{
+    const QString secret = home->path() + QStringLiteral("/.secret");
+    QFile file(secret);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Ton niveau :\nmot de passe : tournesol\n");
+    file.close();
+    QVERIFY(QFile::link(secret, path(QStringLiteral("Nina"))));
+    auto window = makeWindow();
+    window->choose(QStringLiteral("Nina"));
+    QCOMPARE(window->chosen()->pupil.name, QStringLiteral("Nina"));
+    window->repairPupil();
+    QCOMPARE(dialogs.asked, QStringList());
+    QCOMPARE(dialogs.told.size(), 1);
+    QVERIFY2(dialogs.told[0].contains(u"Nina") && !dialogs.told[0].contains(u"tournesol"),
+             qPrintable(dialogs.told[0]));
+    QCOMPARE(contentOf(secret), QByteArray("Ton niveau :\nmot de passe : tournesol\n"));
 }
 
 void TestTeacher::printPathWritesTheReportPages()
