@@ -74,6 +74,8 @@ private:
     // The pupil of the row with every series, which the reports limit to
     // the period themselves.
     const bilan::Pupil &unlimited(const ClassRow &row) const;
+    // The whole class without a pupil.
+    bool printPages(QPrinter &printer, const std::optional<bilan::Pupil> &pupil);
     void savePdf(bool wholeClass);
     // Writes a report the teacher asked for, never among the pupils' files,
     // whole or not at all; a failure is told.

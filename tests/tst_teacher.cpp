@@ -37,28 +37,50 @@ struct FakeDialogs : teacher::TeacherDialogs
     std::optional<int> level;
     QString saveAs;
     QString folderChosen;
-    QString printTo; // the PDF a "printer" writes
-    QStringList asked;
+    QString printTo;     // the PDF a "printer" writes
+    QStringList asked;   // the confirmations
+    QStringList prompts; // the questions for a name or a level
     QStringList told;
+    QStringList suggested; // the file names the save dialogs offered
+    // What happens while a box is open: a real one runs the event loop, and
+    // the class may be read again meanwhile.
+    std::function<void()> meanwhile;
 
+    void wait()
+    {
+        if (meanwhile)
+            meanwhile();
+    }
     bool confirm(QWidget *, const QString &, const QString &text) override
     {
         asked.append(text);
+        wait();
         return answer;
     }
     void inform(QWidget *, const QString &text) override { told.append(text); }
-    std::optional<QString> askName(QWidget *, const QString &, const QString &) override
+    std::optional<QString> askName(QWidget *, const QString &text, const QString &) override
     {
+        prompts.append(text);
+        wait();
         return name;
     }
-    std::optional<int> askLevel(QWidget *, const QString &, int) override { return level; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    std::optional<int> askLevel(QWidget *, const QString &text, int) override
     {
+        prompts.append(text);
+        wait();
+        return level;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &offered,
+                         const QString &) override
+    {
+        suggested.append(offered);
+        wait();
         return saveAs;
     }
     QString folder(QWidget *) override { return folderChosen; }
     bool setUpPrinter(QWidget *, QPrinter &printer) override
     {
+        wait();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printTo);
         return !printTo.isEmpty();
@@ -111,6 +133,14 @@ int pdfPages(const QString &path)
     return -1;
 }
 
+QString pdfText(const QString &path)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 QStringList shownNames(const teacher::TeacherWindow &window)
 {
     QStringList names;
@@ -137,6 +167,8 @@ private slots:
     void repairShowsWhatWillBeWritten();
     void printPathWritesTheReportPages();
     void savedFilesAndRefusedTarget();
+    void pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog_data();
+    void pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog();
     void fullDiskLeavesNoTruncatedReport();
     void foldersAddedAreRememberedAndUnreadableOnesNoted();
     void everyColumnInViewAndSizeKeptForNextTime();
@@ -426,6 +458,49 @@ void TestTeacher::savedFilesAndRefusedTarget()
     QVERIFY2(dialogs.told[0].contains(u"dossier des \u00e9l\u00e8ves"),
              qPrintable(dialogs.told[0]));
     QCOMPARE(window->model()->rowCount(), 4);
+}
+
+void TestTeacher::pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("saved as PDF") << false;
+    QTest::newRow("printed") << true;
+}
+
+// The pupil's page kept a pointer to the chosen row across the file dialog:
+// a recording meanwhile read the class again, and another child's page was
+// saved under the chosen one's name (a use after free under AddressSanitizer).
+void TestTeacher::pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog()
+{
+    QFETCH(bool, print);
+    auto window = makeWindow();
+    const QString zoe = QStringLiteral("Zo\u00e9");
+    window->choose(zoe);
+    // A pupil registers while the box is open: the pupils after her in the
+    // class move one place.
+    dialogs.meanwhile = [&] {
+        QFile aaron(path(QStringLiteral("Aaron")));
+        QVERIFY(aaron.open(QIODevice::WriteOnly));
+        aaron.write(pupilFile("1", {{today, 1, 5}}));
+        aaron.close();
+        window->actualiser();
+    };
+    const QString page = home->path() + QStringLiteral("/page.pdf");
+    if (print) {
+        dialogs.printTo = page;
+        window->printPupil();
+    } else {
+        dialogs.saveAs = page;
+        window->savePupilPdf();
+        QCOMPARE(dialogs.suggested,
+                 QStringList{home->path() + QStringLiteral("/bilan-Zo\u00e9.pdf")});
+    }
+    QCOMPARE(dialogs.told, QStringList());
+    const QString text = pdfText(page);
+    QVERIFY2(text.contains(zoe) && !text.contains(QStringLiteral("No\u00e9")) &&
+                 !text.contains(QStringLiteral("Aaron")),
+             qPrintable(text));
+    QCOMPARE(window->chosen()->pupil.name, zoe);
 }
 
 // A disk that fills up while a report is saved: a buffered write that fails
