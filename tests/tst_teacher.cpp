@@ -3,6 +3,7 @@
 // its confirmations and refusals.
 #include "care.h"
 #include "filesizelimit.h"
+#include "otheraccount.h"
 #include "pupilfile.h"
 #include "pupilview.h"
 #include "teacherwindow.h"
@@ -21,6 +22,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using teacher::ClassModel;
 
@@ -170,6 +173,7 @@ private slots:
     void pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog_data();
     void pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog();
     void fullDiskLeavesNoTruncatedReport();
+    void savingThroughAnotherAccountsLinkIsRefused();
     void foldersAddedAreRememberedAndUnreadableOnesNoted();
     void everyColumnInViewAndSizeKeptForNextTime();
 
@@ -528,6 +532,36 @@ void TestTeacher::fullDiskLeavesNoTruncatedReport()
     for (const QString &text : std::as_const(dialogs.told))
         QVERIFY2(text.contains(u"n'a pas pu \u00eatre enregistr\u00e9"), qPrintable(text));
     QCOMPARE(window->model()->rowCount(), 4);
+}
+
+// Another account planted bilan-classe.pdf and bilan-classe.csv, links to
+// the teacher's .bashrc, in the shared temporary folder: "Enregistrer en
+// PDF…" and "Exporter pour un tableur…" replaced the .bashrc.
+void TestTeacher::savingThroughAnotherAccountsLinkIsRefused()
+{
+    const OtherAccount other;
+    if (!other.made())
+        QSKIP(qPrintable(other.why()));
+    const QString bashrc = home->path() + QStringLiteral("/.bashrc");
+    QFile kept(bashrc);
+    QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("alias ll='ls -l'\n") > 0);
+    kept.close();
+    QTemporaryDir shared;
+    QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+    auto window = makeWindow();
+    for (const char *suffix : {".pdf", ".csv"}) {
+        dialogs.saveAs = shared.filePath(QStringLiteral("bilan-classe") + QLatin1String(suffix));
+        QVERIFY(QFile::link(bashrc, dialogs.saveAs) && other.owns(dialogs.saveAs));
+        if (dialogs.saveAs.endsWith(u".pdf"))
+            window->saveClassPdf();
+        else
+            window->exportSpreadsheet();
+        QVERIFY(QFileInfo(dialogs.saveAs).isSymLink());
+    }
+    QCOMPARE(contentOf(bashrc), QByteArray("alias ll='ls -l'\n"));
+    QCOMPARE(dialogs.told.size(), 2);
+    for (const QString &text : std::as_const(dialogs.told))
+        QVERIFY2(text.contains(shared.path()) && text.contains(u"autre compte"), qPrintable(text));
 }
 
 void TestTeacher::foldersAddedAreRememberedAndUnreadableOnesNoted()
