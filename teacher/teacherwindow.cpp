@@ -154,8 +154,12 @@ QStringList TeacherWindow::folders() const
     for (const QString &dir : s.extraDirs)
         dirs.append(withSlash(dir));
     if (s.settings) {
-        for (const QString &dir : s.settings->value(addedKey).toStringList())
-            dirs.append(withSlash(dir));
+        // Settings edited by hand: an empty entry would read "/", a relative
+        // one whatever folder the window was started in.
+        for (const QString &dir : s.settings->value(addedKey).toStringList()) {
+            if (QDir::isAbsolutePath(dir))
+                dirs.append(withSlash(dir));
+        }
     }
     dirs.removeDuplicates();
     return dirs;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -23,9 +24,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using teacher::ClassModel;
+using teacher::ClassRow;
 
 namespace {
 
@@ -175,6 +180,8 @@ private slots:
     void fullDiskLeavesNoTruncatedReport();
     void savingThroughAnotherAccountsLinkIsRefused();
     void foldersAddedAreRememberedAndUnreadableOnesNoted();
+    void emptyAndRelativeFoldersOfTheSettingsAreIgnored();
+    void onlyPlainFilesAreOpenedInTheFoldersRead();
     void everyColumnInViewAndSizeKeptForNextTime();
 
 private:
@@ -593,6 +600,69 @@ void TestTeacher::foldersAddedAreRememberedAndUnreadableOnesNoted()
     again->forgetAddedFolders();
     QCOMPARE(again->model()->rowCount(), 4);
     QVERIFY(notes->isHidden());
+}
+
+// An empty folder in the settings was read as "/", offering .dockerenv for
+// renaming and the trash, and a relative one against the folder the window
+// was started in.
+void TestTeacher::emptyAndRelativeFoldersOfTheSettingsAreIgnored()
+{
+    const QString started = home->path() + QStringLiteral("/ici");
+    QVERIFY(QDir().mkpath(started + QStringLiteral("/classe")));
+    QFile tom(started + QStringLiteral("/classe/Tom"));
+    QVERIFY(tom.open(QIODevice::WriteOnly) && tom.write(pupilFile("1", {})) > 0);
+    tom.close();
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(started));
+    settings->setValue(QStringLiteral("dossiers"), QStringList{QString(), QStringLiteral("classe"),
+                                                               QStringLiteral("./classe")});
+    auto window = makeWindow();
+    QCOMPARE(window->folders(), QStringList{dataDir});
+    QCOMPARE(shownNames(*window).size(), 4);
+}
+
+// A folder of the settings naming /dev or /proc opened every device node
+// there and read /proc/kmsg, taking the system's messages from its log: a
+// pipe, a device or a file of the kernel is listed but never opened.
+void TestTeacher::onlyPlainFilesAreOpenedInTheFoldersRead()
+{
+    const QString odd = home->path() + QStringLiteral("/bizarre/");
+    QVERIFY(QDir().mkpath(odd));
+    QVERIFY(::mkfifo(QFile::encodeName(odd + QStringLiteral("tube")).constData(), 0644) == 0);
+    if (geteuid() == 0)
+        QVERIFY(::mknod(QFile::encodeName(odd + QStringLiteral("rien")).constData(), S_IFCHR | 0666,
+                        makedev(1, 3)) == 0);
+    else
+        qInfo("making a device node needs root: only the pipe is tried");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closing = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(odd).constData(), IN_OPEN) >= 0);
+    settings->setValue(QStringLiteral("dossiers"), QStringList{odd, QStringLiteral("/proc/self")});
+    auto window = makeWindow();
+
+    QStringList opened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            if (event->len > 0)
+                opened.append(QFile::decodeName(event->name));
+            at += qsizetype(sizeof(inotify_event)) + event->len;
+        }
+    }
+    QCOMPARE(opened, QStringList());
+    bool sawStatus = false;
+    for (const ClassRow &row : window->model()->rows()) {
+        if (row.pupil.dataDir != u"/proc/self/" || row.pupil.name != u"status")
+            continue;
+        sawStatus = true;
+        QVERIFY(!row.pupil.readable);
+        QVERIFY2(row.pupil.note.contains(u"syst\u00e8me"), qPrintable(row.pupil.note));
+    }
+    QVERIFY(sawStatus);
+    QVERIFY(shownNames(*window).contains(QStringLiteral("tube")));
 }
 
 // The class table was half hidden behind a horizontal scroll bar: at the
