@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -157,6 +158,39 @@ QStringList shownNames(const teacher::TeacherWindow &window)
     return names;
 }
 
+// Selects the row of the table that the test finds, as a click would.
+bool chooseRow(teacher::TeacherWindow &window, const std::function<bool(const ClassRow &)> &which)
+{
+    for (int row = 0; row < window.proxy()->rowCount(); ++row) {
+        const int source = window.proxy()->mapToSource(window.proxy()->index(row, 0)).row();
+        if (which(window.model()->rows()[source])) {
+            window.table()->selectRow(row);
+            return window.chosen() == &window.model()->rows()[source];
+        }
+    }
+    return false;
+}
+
+// By the bytes of the path: QFile cannot name a file whose name is not UTF-8.
+void writeFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+QByteArray rawContent(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    QByteArray bytes(65536, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, bytes.data(), size_t(bytes.size()));
+    ::close(fd);
+    return bytes.left(qMax<ssize_t>(got, 0));
+}
+
 } // namespace
 
 class TestTeacher : public QObject
@@ -173,6 +207,8 @@ private slots:
     void refusedNameIsToldAndNothingChanges();
     void fileChangedSinceShownIsRefused();
     void repairShowsWhatWillBeWritten();
+    void careActsOnTheChosenFolderWhenNamesRepeat();
+    void careActsOnTheBytesOfANameThatIsNotUtf8();
     void printPathWritesTheReportPages();
     void savedFilesAndRefusedTarget();
     void pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog_data();
@@ -424,6 +460,104 @@ void TestTeacher::repairShowsWhatWillBeWritten()
     QCOMPARE(contentOf(path(QStringLiteral("Abel"))), expected);
     QCOMPARE(*window->chosen()->pupil.level, 4);
     QVERIFY(!window->findChild<QAction *>(QStringLiteral("repairPupil"))->isEnabled());
+}
+
+// Two folders held a "Léa": re-levelling or renaming the second left the
+// selection on the first folder's Léa, no confirmation named a folder, and
+// the next "Mettre à la corbeille" trashed the other child.
+void TestTeacher::careActsOnTheChosenFolderWhenNamesRepeat()
+{
+    const QString lea = QStringLiteral("L\u00e9a");
+    const QString second = home->path() + QStringLiteral("/classe2/");
+    QVERIFY(QDir().mkpath(second));
+    const QByteArray hers = pupilFile("2", {{QDate(2026, 12, 15), 2, 9}});
+    writeFile(QFile::encodeName(second + lea), hers);
+    settings->setValue(QStringLiteral("dossiers"), QStringList{second});
+    auto window = makeWindow();
+    const auto inSecond = [&](const ClassRow &row) {
+        return row.pupil.dataDir == second && row.pupil.name.startsWith(lea);
+    };
+    QVERIFY(chooseRow(*window, inSecond));
+
+    dialogs.level = 7;
+    window->setLevel();
+    QVERIFY2(dialogs.prompts.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.prompts.last()));
+    QVERIFY2(dialogs.asked.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.asked.last()));
+    QCOMPARE(window->chosen()->pupil.dataDir, second);
+    QCOMPARE(*window->chosen()->pupil.level, 7);
+    QCOMPARE(contentOf(path(lea)), classFiles()[lea]);
+
+    dialogs.name = QStringLiteral("L\u00e9a B");
+    window->renamePupil();
+    QVERIFY2(dialogs.asked.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.asked.last()));
+    QCOMPARE(window->chosen()->pupil.dataDir, second);
+    QCOMPARE(window->chosen()->pupil.name, *dialogs.name);
+    QVERIFY(QFile::exists(path(lea)));
+
+    // With the names apart again, the folder is left out.
+    window->removePupil();
+    QVERIFY2(!dialogs.asked.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.asked.last()));
+    QCOMPARE(dialogs.told, QStringList());
+    QVERIFY(!QFile::exists(second + *dialogs.name));
+    QCOMPARE(contentOf(path(lea)), classFiles()[lea]);
+
+    // And before the rename, trashing the second Léa names her folder.
+    writeFile(QFile::encodeName(second + lea), hers);
+    window->actualiser();
+    QVERIFY(chooseRow(*window, inSecond));
+    window->removePupil();
+    QVERIFY2(dialogs.asked.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.asked.last()));
+    QVERIFY(!QFile::exists(second + lea));
+    QCOMPARE(contentOf(path(lea)), classFiles()[lea]);
+}
+
+// A file whose name is not UTF-8, shown as "L\xE9a", beside a file really
+// named so: trashing the first trashed the other, and renaming or trashing
+// it always said that it was no longer there.
+void TestTeacher::careActsOnTheBytesOfANameThatIsNotUtf8()
+{
+    const QByteArray raw = QFile::encodeName(dataDir) + "L\xe9"
+                                                        "a";
+    const QString lookAlike = path(QStringLiteral("L\\xE9a"));
+    const QByteArray trash = QFile::encodeName(home->path()) + "/share/Trash/";
+    // QTemporaryDir cannot remove them.
+    const auto removing = qScopeGuard([&] {
+        for (const QByteArray &left :
+             {raw, trash + "files/L\xe9" "a", trash + "info/L\xe9" "a.trashinfo"})
+            ::unlink(left.constData());
+    });
+    writeFile(raw, pupilFile("1", {}));
+    writeFile(QFile::encodeName(lookAlike), pupilFile("2", {}));
+    const auto notUtf8 = [](const ClassRow &row) { return row.pupil.note.contains(u"UTF-8"); };
+    auto window = makeWindow();
+    QVERIFY(chooseRow(*window, notUtf8));
+    dialogs.name = QStringLiteral("Lola");
+    window->renamePupil();
+    QCOMPARE(dialogs.told, QStringList());
+    QVERIFY(::access(raw.constData(), F_OK) != 0);
+    QCOMPARE(contentOf(path(QStringLiteral("Lola"))), pupilFile("1", {}));
+    QCOMPARE(contentOf(lookAlike), pupilFile("2", {}));
+    QCOMPARE(window->chosen()->pupil.name, QStringLiteral("Lola"));
+
+    writeFile(raw, pupilFile("3", {}));
+    window->actualiser();
+    QVERIFY(chooseRow(*window, notUtf8));
+    window->removePupil();
+    QVERIFY2(dialogs.asked.last().contains(u"UTF-8"), qPrintable(dialogs.asked.last()));
+    QCOMPARE(dialogs.told, QStringList());
+    QVERIFY(::access(raw.constData(), F_OK) != 0);
+    QCOMPARE(contentOf(lookAlike), pupilFile("2", {}));
+    QCOMPARE(rawContent(trash + "files/L\xe9"
+                                "a"),
+             pupilFile("3", {}));
+    const QByteArray info = rawContent(trash + "info/L\xe9"
+                                               "a.trashinfo");
+    QVERIFY2(info.contains("\nPath=" + raw.toPercentEncoding("/") + '\n'), info.constData());
 }
 
 void TestTeacher::printPathWritesTheReportPages()
