@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +41,13 @@ int moveToTrash(const QByteArray &path)
             return errno;
     }
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    // Restored from where it was: a folder named on the command line may be
+    // relative.
+    char cwd[PATH_MAX];
+    const QByteArray from =
+        path.startsWith('/') || !::getcwd(cwd, sizeof cwd) ? path : QByteArray(cwd) + '/' + path;
     const QByteArray record =
-        "[Trash Info]\nPath=" + path.toPercentEncoding("/") +
+        "[Trash Info]\nPath=" + from.toPercentEncoding("/") +
         "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1() + '\n';
     for (int copy = 1; copy < 1000; ++copy) {
         const QByteArray kept = copy == 1 ? name : name + " (" + QByteArray::number(copy) + ')';
