@@ -31,12 +31,17 @@ public:
         }
         // One name per process: the suites run side by side.
         name = QStringLiteral("cmautre%1").arg(getpid());
+        // Another suite may be adding its own account: the password file
+        // is locked for a moment.
         QProcess add;
-        add.start(useradd, {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
-                            QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), name});
-        const passwd *account = add.waitForFinished(60000) && add.exitCode() == 0
-                                    ? getpwnam(QFile::encodeName(name).constData())
-                                    : nullptr;
+        const passwd *account = nullptr;
+        for (int attempt = 0; attempt < 3 && !account; ++attempt) {
+            add.start(useradd,
+                      {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                       QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), name});
+            if (add.waitForFinished(60000) && add.exitCode() == 0)
+                account = getpwnam(QFile::encodeName(name).constData());
+        }
         if (!account) {
             reason = QStringLiteral("useradd failed: ") +
                      QString::fromLocal8Bit(add.readAllStandardError()).trimmed();
