@@ -521,14 +521,14 @@ void TestTeacher::careActsOnTheChosenFolderWhenNamesRepeat()
 // it always said that it was no longer there.
 void TestTeacher::careActsOnTheBytesOfANameThatIsNotUtf8()
 {
-    const QByteArray raw = QFile::encodeName(dataDir) + "L\xe9"
-                                                        "a";
+    const QByteArray latin1 = QByteArray::fromHex("4ce961"); // "Léa" in Latin-1
+    const QByteArray raw = QFile::encodeName(dataDir) + latin1;
     const QString lookAlike = path(QStringLiteral("L\\xE9a"));
     const QByteArray trash = QFile::encodeName(home->path()) + "/share/Trash/";
     // QTemporaryDir cannot remove them.
     const auto removing = qScopeGuard([&] {
         for (const QByteArray &left :
-             {raw, trash + "files/L\xe9" "a", trash + "info/L\xe9" "a.trashinfo"})
+             {raw, trash + "files/" + latin1, trash + "info/" + latin1 + ".trashinfo"})
             ::unlink(left.constData());
     });
     writeFile(raw, pupilFile("1", {}));
@@ -552,11 +552,8 @@ void TestTeacher::careActsOnTheBytesOfANameThatIsNotUtf8()
     QCOMPARE(dialogs.told, QStringList());
     QVERIFY(::access(raw.constData(), F_OK) != 0);
     QCOMPARE(contentOf(lookAlike), pupilFile("2", {}));
-    QCOMPARE(rawContent(trash + "files/L\xe9"
-                                "a"),
-             pupilFile("3", {}));
-    const QByteArray info = rawContent(trash + "info/L\xe9"
-                                               "a.trashinfo");
+    QCOMPARE(rawContent(trash + "files/" + latin1), pupilFile("3", {}));
+    const QByteArray info = rawContent(trash + "info/" + latin1 + ".trashinfo");
     QVERIFY2(info.contains("\nPath=" + raw.toPercentEncoding("/") + '\n'), info.constData());
 }
 
