@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,31 +47,100 @@ bool isOwnStandardOutput(const QByteArray &path)
            named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
-// The entry a writer really replaces when asked for the path: links are
-// followed to their end, one that leads nowhere included (a writer creates
-// what it names), and the folder is named without links. Nothing when links
-// go round in circles.
-std::optional<QByteArray> writtenPath(QByteArray path)
+// Where a write under a name lands once its links are followed, or why it
+// may not go there.
+struct Resolution
 {
-    for (int links = 0; links < 40; ++links) {
-        const qsizetype slash = path.lastIndexOf('/');
-        const QByteArray name = slash < 0 ? path : path.mid(slash + 1);
-        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : path.left(slash);
-        const QByteArray canonicalFolder = canonical(folder);
-        if (name.isEmpty() || name == "." || name == "..")
-            return canonical(path).isEmpty() ? path : canonical(path);
-        if (canonicalFolder.isEmpty())
-            return path; // nothing can be written there
-        const QByteArray here =
-            (canonicalFolder == "/" ? QByteArray() : canonicalFolder) + '/' + name;
-        char target[PATH_MAX];
-        const ssize_t length = readlink(here.constData(), target, sizeof target - 1);
-        if (length < 0)
-            return here;
-        const QByteArray next(target, length);
-        path = next.startsWith('/') ? next : canonicalFolder + '/' + next;
+    QByteArray path;
+    bool loops = false;     // links go round in circles
+    QByteArray foreignLink; // a link on the way that this account may not follow
+    uid_t foreignOwner = 0;
+};
+
+// Whether this account may write through the link, which lies in the
+// folder: not when another account made it (it could lead the report onto
+// any file of ours), except the system's own links, and in a sticky folder
+// that anyone may write (a shared temporary folder) only its own links, as
+// the kernel's protected_symlinks has it.
+bool mayFollow(const struct stat &link, const QByteArray &folder)
+{
+    if (link.st_uid == geteuid())
+        return true;
+    struct stat dir;
+    if (stat(folder.isEmpty() ? "/" : folder.constData(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared && link.st_uid == 0;
+}
+
+// The entry a writer really replaces when asked for the path: links are
+// followed one part at a time, one that leads nowhere included (a writer
+// creates what it names), each checked with mayFollow. The path is
+// absolute, without links; when a folder on the way is missing, the rest is
+// kept as named, and nothing can be written there.
+Resolution resolve(const QByteArray &named)
+{
+    Resolution result;
+    QByteArray start = named;
+    if (!start.startsWith('/')) {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd))
+            start = QByteArray(cwd) + '/' + start;
     }
-    return std::nullopt;
+    QList<QByteArray> pending = start.split('/');
+    const QByteArray last = pending.last();
+    // A name that ends as a folder's ("classe/", "..") is written as one.
+    const bool asFolder = last.isEmpty() || last == "." || last == "..";
+    QByteArray done; // empty for the root
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QByteArray part = pending.takeFirst();
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            done.truncate(qMax<qsizetype>(done.lastIndexOf('/'), 0));
+            continue;
+        }
+        const QByteArray here = done + '/' + part;
+        struct stat st;
+        if (lstat(here.constData(), &st) != 0) {
+            done = here;
+            for (const QByteArray &rest : std::as_const(pending))
+                done += '/' + rest;
+            break;
+        }
+        char target[PATH_MAX];
+        const ssize_t length =
+            S_ISLNK(st.st_mode) ? readlink(here.constData(), target, sizeof target - 1) : -1;
+        if (length < 0) {
+            done = here;
+            continue;
+        }
+        if (++links > 40) {
+            result.loops = true;
+            return result;
+        }
+        if (!mayFollow(st, done)) {
+            result.foreignLink = here;
+            result.foreignOwner = st.st_uid;
+            return result;
+        }
+        const QByteArray next(target, length);
+        if (next.startsWith('/'))
+            done.clear();
+        pending = next.split('/') + pending;
+    }
+    result.path = done.isEmpty() ? QByteArray("/") : done;
+    struct stat st;
+    if (asFolder && (stat(result.path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        result.path += '/';
+    return result;
+}
+
+QString accountName(uid_t uid)
+{
+    const passwd *account = getpwuid(uid);
+    return account ? QString::fromLocal8Bit(account->pw_name) : QString::number(uid);
 }
 
 bool isInside(const QByteArray &path, const QByteArray &folder)
@@ -98,23 +168,39 @@ QString kindOf(mode_t mode)
     return QStringLiteral("une prise r\u00e9seau");
 }
 
-// Why nothing may be written where the name leads: no name, links in a
-// circle, or a place among the pupils' files.
-std::optional<QString> placeRefusal(const QString &named, const std::optional<QByteArray> &resolved,
-                                    const QStringList &dataDirs)
+// Why nothing may be written where the name leads: links in a circle, or
+// another account's link on the way.
+std::optional<QString> linkRefusal(const QString &named, const Resolution &resolution)
 {
-    if (named.isEmpty())
-        return french(QStringLiteral("le nom du fichier \u00e0 \u00e9crire est vide."));
-    if (!resolved)
+    if (resolution.loops)
         return french(QStringLiteral("%1 : des liens m\u00e8nent en rond ; le bilan n'y est pas "
                                      "\u00e9crit."))
             .arg(quoted(named));
+    if (resolution.foreignLink.isEmpty())
+        return std::nullopt;
+    const QString link = QFile::decodeName(resolution.foreignLink);
+    const QString account = accountName(resolution.foreignOwner);
+    if (link == QDir::cleanPath(QFileInfo(named).absoluteFilePath()))
+        return french(QStringLiteral("%1 est un lien qui appartient \u00e0 un autre compte (%2) : "
+                                     "le bilan n'est pas \u00e9crit l\u00e0 o\u00f9 il m\u00e8ne."))
+            .arg(quoted(named), quoted(account));
+    return french(QStringLiteral("%1 passe par %2, un lien qui appartient \u00e0 un autre compte "
+                                 "(%3) : le bilan n'est pas \u00e9crit l\u00e0 o\u00f9 il "
+                                 "m\u00e8ne."))
+        .arg(quoted(named), quoted(link), quoted(account));
+}
+
+// Why nothing may be written where the name leads: a place among the
+// pupils' files.
+std::optional<QString> placeRefusal(const QString &named, const QByteArray &resolved,
+                                    const QStringList &dataDirs)
+{
     for (const QString &dir : dataDirs) {
-        if (isInside(*resolved, canonical(encoded(dir))))
+        if (isInside(resolved, canonical(encoded(dir))))
             return french(QStringLiteral("%1%2 est dans le dossier des \u00e9l\u00e8ves %3 : le "
                                          "bilan n'y est pas \u00e9crit, pour ne jamais prendre la "
                                          "place du fichier d'un \u00e9l\u00e8ve."))
-                .arg(quoted(named), leadsTo(named, *resolved),
+                .arg(quoted(named), leadsTo(named, resolved),
                      quoted(QFile::decodeName(canonical(encoded(dir)))));
     }
     return std::nullopt;
@@ -170,13 +256,24 @@ OutputTarget outputTarget(const QString &named, const QStringList &dataDirs)
     OutputTarget target{named, {}, std::nullopt};
     if (named == u"-")
         return target;
-    const auto written = named.isEmpty() ? std::nullopt : writtenPath(encoded(named));
-    target.refusal = placeRefusal(named, written, dataDirs);
-    // Standard output sent by the shell to a pupil's file is refused above.
-    if (target.refusal || isOwnStandardOutput(encoded(named)))
+    if (named.isEmpty()) {
+        target.refusal = french(QStringLiteral("le nom du fichier \u00e0 \u00e9crire est vide."));
         return target;
-    target.path = QFile::decodeName(*written);
-    target.refusal = kindRefusal(named, *written);
+    }
+    // Standard output is written through its descriptor, never through the
+    // links of the name; sent by the shell to a pupil's file, it is refused.
+    if (isOwnStandardOutput(encoded(named))) {
+        target.refusal = placeRefusal(named, canonical(encoded(named)), dataDirs);
+        return target;
+    }
+    const Resolution resolution = resolve(encoded(named));
+    target.refusal = linkRefusal(named, resolution);
+    if (!target.refusal)
+        target.refusal = placeRefusal(named, resolution.path, dataDirs);
+    if (target.refusal)
+        return target;
+    target.path = QFile::decodeName(resolution.path);
+    target.refusal = kindRefusal(named, resolution.path);
     return target;
 }
 
@@ -186,6 +283,15 @@ std::optional<QString> writeOutput(const OutputTarget &target, const QByteArray 
         return target.refusal;
     if (target.isStandardOutput())
         return writeStandardOutput(bytes);
+    // The report may take long to make: a link planted meanwhile is met
+    // here.
+    const Resolution now = resolve(encoded(target.named));
+    if (const auto refusal = linkRefusal(target.named, now))
+        return refusal;
+    if (now.path != encoded(target.path))
+        return french(QStringLiteral("%1 a chang\u00e9 pendant que le bilan se faisait : il n'y "
+                                     "est pas \u00e9crit."))
+            .arg(quoted(target.named));
     try {
         players::saveFile(target.path, {bytes});
     } catch (const FileError &e) {

@@ -5,6 +5,7 @@
 #include "pupillist.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -153,10 +154,12 @@ ClassReport readClass(const QStringList &dataDirs)
             report.pupils.append(readPupil(dirs[i], name));
             report.pupils.last().place = places[i];
             report.pupils.last().dataDir = dirs[i];
+            report.pupils.last().fileName = QFile::encodeName(name);
         }
         for (const QByteArray &bytes : listing.undecodable) {
             Pupil pupil;
             pupil.name = escapedBytes(bytes);
+            pupil.fileName = bytes;
             pupil.place = places[i];
             pupil.dataDir = dirs[i];
             pupil.note = noteAbout(pupil.name, QStringLiteral("le nom du fichier n'est pas en "

@@ -18,6 +18,7 @@ using Series = players::Series;
 struct Pupil
 {
     QString name;                  // the file's name; bytes that are not UTF-8 appear as \xFF
+    QByteArray fileName;           // the file's name as its folder holds it
     QString place;                 // which data directory, when several are read
     QString dataDir;               // the data directory the file lies in
     bool readable = false;         // false: the file could not be read at all

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,29 @@ QString inUsePath(const QString &dataDir, const QString &name)
            QString::fromLatin1(digest.toHex());
 }
 
+// The pupil's file by its own bytes.
+QByteArray fileOf(const SeenPupil &pupil)
+{
+    return QFile::encodeName(pupil.dataDir) +
+           (pupil.fileName.isEmpty() ? QFile::encodeName(pupil.name) : pupil.fileName);
+}
+
+// Whether no QString names the file, its name not being UTF-8.
+bool nameIsNotText(const SeenPupil &pupil)
+{
+    return !pupil.fileName.isEmpty() && pupil.fileName != QFile::encodeName(pupil.name);
+}
+
+FileStamp stampAt(const QByteArray &path)
+{
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0)
+        return {};
+    return {true, qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint64(info.st_dev),
+            quint64(info.st_ino)};
+}
+
 int openInUse(const QString &dataDir, const QString &name)
 {
     // Made as the directory's lock is: a teacher's window run as another
@@ -62,7 +86,7 @@ public:
                                   "sera finie.")
                        .arg(named(pupil.name)));
         }
-        const FileStamp now = stampOf(pupilPath(pupil.dataDir, pupil.name));
+        const FileStamp now = stampAt(fileOf(pupil));
         if (!now.exists) {
             release();
             refuse(QStringLiteral("Le fichier de %1 n'est plus l\u00e0 : il a \u00e9t\u00e9 "
@@ -144,17 +168,14 @@ constexpr char byteOrderMark[] = "\xef\xbb\xbf";
 
 FileStamp stampOf(const QString &path)
 {
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return {true, qint64(info.st_size),
-            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint64(info.st_dev),
-            quint64(info.st_ino)};
+    return stampAt(QFile::encodeName(path));
 }
 
-SeenPupil seePupil(const QString &dataDir, const QString &name)
+SeenPupil seePupil(const QString &dataDir, const QString &name, const QByteArray &fileName)
 {
-    return {dataDir, name, stampOf(pupilPath(dataDir, name))};
+    SeenPupil seen{dataDir, name, {}, fileName};
+    seen.stamp = stampAt(fileOf(seen));
+    return seen;
 }
 
 PupilInUse::PupilInUse(const QString &dataDir, const QString &name)
@@ -212,7 +233,7 @@ void renamePupil(const SeenPupil &pupil, const QString &newName)
     const QString to = pupilPath(pupil.dataDir, newName);
     // Even so, a network folder's lock may not reach the other machine: the
     // rename fails rather than replace a file made in the meantime.
-    if (const int error = moveWithoutReplacing(from, to)) {
+    if (const int error = moveWithoutReplacing(fileOf(pupil), QFile::encodeName(to))) {
         if (error == EEXIST)
             refuse(takenText(newName) + QStringLiteral(" Rien n'a été changé."));
         fail(QStringLiteral("Impossible de renommer le fichier"), from, error);
@@ -223,6 +244,11 @@ void setPupilLevel(const SeenPupil &pupil, qint32 level)
 {
     if (level < 1 || level > 16)
         refuse(QStringLiteral("Le niveau va de 1 \u00e0 16."));
+    // Such a file is not read either: the level it holds is not known.
+    if (nameIsNotText(pupil))
+        refuse(QStringLiteral("Le nom du fichier de %1 n'est pas en UTF-8 : renommez d'abord "
+                              "l'\u00e9l\u00e8ve. Rien n'a \u00e9t\u00e9 chang\u00e9.")
+                   .arg(named(pupil.name)));
     const CareGuard guard(pupil);
     checkOwnFile(pupil);
     const QString path = pupilPath(pupil.dataDir, pupil.name);
@@ -246,7 +272,7 @@ void removePupil(const SeenPupil &pupil)
     const CareGuard guard(pupil);
     checkOwnFile(pupil);
     try {
-        moveToTrash(pupilPath(pupil.dataDir, pupil.name));
+        moveToTrash(fileOf(pupil));
     } catch (const FileError &e) {
         refuse(QStringLiteral("Le fichier de %1 n'a pas pu \u00eatre mis \u00e0 la corbeille "
                               "(%2). Il reste \u00e0 sa place.")

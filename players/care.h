@@ -29,14 +29,17 @@ struct FileStamp
 FileStamp stampOf(const QString &path);
 
 // A pupil as the teacher chose them: the data directory, the file's name
-// and what the file was at that moment.
+// and what the file was at that moment. A name that is not UTF-8 is shown
+// escaped, and the file is found by fileName, its own bytes; when fileName
+// is empty, the file is the name's.
 struct SeenPupil
 {
     QString dataDir;
     QString name;
     FileStamp stamp;
+    QByteArray fileName;
 };
-SeenPupil seePupil(const QString &dataDir, const QString &name);
+SeenPupil seePupil(const QString &dataDir, const QString &name, const QByteArray &fileName = {});
 
 // Held by the pupils' program while a pupil is loaded, so that the
 // teacher's side leaves that pupil alone. Advisory and shared: two windows

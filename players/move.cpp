@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -76,7 +75,7 @@ bool ownFolder(const QString &dir)
 // The home trash when the file lies on the same disk; else the trash at the
 // top of the file's own disk, as desktops make it there: a file goes to the
 // trash by a rename, never by a copy.
-Trash trashFor(const QString &path, quint64 device)
+Trash trashFor(const QString &folder, quint64 device)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!QFileInfo(data).isDir() && !QDir().mkpath(data)) {
@@ -86,7 +85,7 @@ Trash trashFor(const QString &path, quint64 device)
     QString trash = data + QStringLiteral("/Trash");
     QString top;
     if (deviceOf(data) != device) {
-        top = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+        top = QFileInfo(folder).canonicalFilePath();
         while (top != u"/" && deviceOf(QFileInfo(top).path()) == device)
             top = QFileInfo(top).path();
         // A shared trash counts only as an administrator makes it: a real
@@ -147,10 +146,8 @@ int writeRecord(const QByteArray &at, const QByteArray &record)
 }
 } // namespace
 
-int moveWithoutReplacing(const QString &from, const QString &to, MoveWay way)
+int moveWithoutReplacing(const QByteArray &source, const QByteArray &target, MoveWay way)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
     if (way == MoveWay::LinkThenUnlink)
         return linkThenUnlink(source, target);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
@@ -161,26 +158,31 @@ int moveWithoutReplacing(const QString &from, const QString &to, MoveWay way)
     return errno;
 }
 
-void moveToTrash(const QString &path)
+void moveToTrash(const QByteArray &path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QByteArray from = QFile::encodeName(absolute);
+    // The folder's name is text; the file's own may not be (a name that is
+    // not UTF-8), so it is kept as its bytes.
+    const QByteArray from =
+        path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path;
+    const qsizetype slash = from.lastIndexOf('/');
+    const QString folder = QFile::decodeName(from.left(qMax(slash, qsizetype(1))));
+    const QByteArray name = from.mid(slash + 1);
     struct stat entry;
     if (::lstat(from.constData(), &entry) != 0)
         refuseWith(systemError(errno));
-    const Trash trash = trashFor(absolute, quint64(entry.st_dev));
+    const Trash trash = trashFor(folder, quint64(entry.st_dev));
     for (const QString &dir : {trash.files, trash.info}) {
         if (!makeDirectory(dir))
             cannotMake(dir, errno);
     }
     const QByteArray origin =
-        trash.topDir.isEmpty() ? from
-                               : QFile::encodeName(QDir(trash.topDir).relativeFilePath(absolute));
+        trash.topDir.isEmpty()
+            ? from
+            : QFile::encodeName(QDir(trash.topDir).relativeFilePath(folder)) + '/' + name;
     const QByteArray record =
-        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(origin, "/") + "\nDeletionDate=" +
+        "[Trash Info]\nPath=" + origin.toPercentEncoding("/") + "\nDeletionDate=" +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
         '\n';
-    const QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
     // The record first, whole on disk: a program stopped, or a disk full,
     // before the move leaves the file where it was and at most a record of
     // nothing, which desktops pass over; never a file in the trash that
@@ -195,7 +197,7 @@ void moveToTrash(const QString &path)
                            .arg(quoted(trash.info), systemError(error)));
         }
         const int error =
-            moveWithoutReplacing(absolute, trash.files + u'/' + QFile::decodeName(entryName));
+            moveWithoutReplacing(from, QFile::encodeName(trash.files) + '/' + entryName);
         if (error == 0)
             return;
         ::unlink(info.constData());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 // Moving a pupil's file without ever replacing another: to a new name in
 // its folder, or to the account's trash.
@@ -16,7 +16,9 @@ enum class MoveWay { Kernel, LinkThenUnlink };
 // unless something is at to, even an entry made a moment ago. Returns 0, or
 // the error number: EEXIST when the name is taken. The kernel's way falls
 // back to the other where the file system refuses it.
-int moveWithoutReplacing(const QString &from, const QString &to, MoveWay way = MoveWay::Kernel);
+// Paths are the entries' own bytes: a name need not be UTF-8.
+int moveWithoutReplacing(const QByteArray &from, const QByteArray &to,
+                         MoveWay way = MoveWay::Kernel);
 
 // Moves the entry at path to the account's trash, as desktops keep it, so
 // that it can be restored from there: its record (where it came from, when)
@@ -24,6 +26,6 @@ int moveWithoutReplacing(const QString &from, const QString &to, MoveWay way = M
 // cannot record or take it, the entry stays where it was and FileError is
 // thrown, its message the reason alone, in French, for the caller to say
 // which file it was.
-void moveToTrash(const QString &path);
+void moveToTrash(const QByteArray &path);
 
 } // namespace players

@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -82,23 +84,69 @@ bool entryExists(const QString &dataDir, const QString &name)
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
 
+namespace {
+// The kernel's own files, in /proc or /sys, read like files but are not: a
+// read of /proc/kmsg takes the system's messages out of its log.
+bool isSystemFileSystem(const struct statfs &fs)
+{
+    switch (fs.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 QByteArray readFile(const QString &path)
 {
+    const QString cannotOpen = QStringLiteral("Impossible d'ouvrir le fichier");
     const QString cannotRead = QStringLiteral("Impossible de lire le fichier");
-    // Without waiting: opening a pipe would wait for a writer.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    // Found first without being opened: opening a device may act on it (a
+    // tape rewinds, a watchdog starts), and a pipe waits for a writer.
+    const int found = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    if (found < 0)
+        fail(cannotOpen, path, errno);
+    const auto closingFound = qScopeGuard([found] { ::close(found); });
+    struct stat seen;
+    struct statfs fs;
+    if (::fstat(found, &seen) != 0 || ::fstatfs(found, &fs) != 0)
+        fail(cannotRead, path, errno);
+    if (!S_ISREG(seen.st_mode))
+        fail(cannotRead, path, QStringLiteral("ce n'est pas un fichier ordinaire"));
+    if (isSystemFileSystem(fs))
+        fail(cannotRead, path,
+             QStringLiteral("c'est un fichier du syst\u00e8me, pas celui d'un \u00e9l\u00e8ve"));
+    // Opened through what was found, so that nothing put in its place
+    // meanwhile is opened; by its name again where /proc is missing.
+    constexpr int reading = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(("/proc/self/fd/" + QByteArray::number(found)).constData(), reading);
+    if (fd < 0 && errno == ENOENT)
+        fd = ::open(name.constData(), reading);
     if (fd < 0)
-        fail(QStringLiteral("Impossible d'ouvrir le fichier"), path, errno);
+        fail(cannotOpen, path, errno);
     const auto closing = qScopeGuard([fd] { ::close(fd); });
     // The size as the file's server has it now: a network file system may
     // hold an older one, and reads stop at the size it holds, leaving out
     // what another computer just added.
     struct statx st;
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_TYPE | STATX_SIZE, &st) != 0)
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_TYPE | STATX_INO | STATX_SIZE,
+                &st) != 0)
         fail(cannotRead, path, errno);
-    if (!S_ISREG(st.stx_mode))
-        fail(cannotRead, path, QStringLiteral("ce n'est pas un fichier ordinaire"));
+    if (st.stx_ino != quint64(seen.st_ino) ||
+        makedev(st.stx_dev_major, st.stx_dev_minor) != seen.st_dev)
+        fail(cannotRead, path,
+             QStringLiteral("il a \u00e9t\u00e9 remplac\u00e9 pendant la lecture"));
     const auto tooLarge = [&] {
         fail(
             cannotRead, path,

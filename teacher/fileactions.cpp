@@ -5,12 +5,17 @@
 
 #include "errors.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
 namespace teacher {
 
 namespace {
 players::SeenPupil seen(const ClassRow &row)
 {
-    return {row.pupil.dataDir, row.pupil.name, row.stamp};
+    return {row.pupil.dataDir, row.pupil.name, row.stamp, row.pupil.fileName};
 }
 
 // What a repaired file will hold, as the teacher is shown it: the start of
@@ -28,15 +33,34 @@ QString preview(const players::Lines &lines)
 }
 } // namespace
 
-void TeacherWindow::applyCare(const std::function<void()> &change, const QString &chooseAfter)
+bool TeacherWindow::applyCare(const std::function<void()> &change)
 {
+    bool done = true;
     try {
         change();
     } catch (const AppError &e) {
+        done = false;
         s.dialogs->inform(this, e.message());
     }
     actualiser();
-    choose(chooseAfter);
+    return done;
+}
+
+// With the folder when another folder has a pupil of that name, so that the
+// teacher knows which child is meant; and said so when the file's name is
+// not UTF-8, as it is then shown like a file really named with "\x".
+QString TeacherWindow::who(const ClassRow &row) const
+{
+    QString text = named(row.pupil.name);
+    if (!row.pupil.fileName.isEmpty() && row.pupil.fileName != QFile::encodeName(row.pupil.name))
+        text += QStringLiteral(" (nom de fichier qui n'est pas en UTF-8)");
+    const QList<ClassRow> &rows = m_model->rows();
+    if (std::any_of(rows.begin(), rows.end(), [&](const ClassRow &other) {
+            return other.pupil.name == row.pupil.name && other.pupil.dataDir != row.pupil.dataDir;
+        }))
+        text += QStringLiteral(" du dossier %1")
+                    .arg(named(QDir::toNativeSeparators(QDir::cleanPath(row.pupil.dataDir))));
+    return text;
 }
 
 void TeacherWindow::renamePupil()
@@ -45,25 +69,18 @@ void TeacherWindow::renamePupil()
     if (!row)
         return;
     const ClassRow pupil = *row;
+    const QString whom = who(pupil);
     const std::optional<QString> name = s.dialogs->askName(
-        this, QStringLiteral("Nouveau nom de %1\u00a0:").arg(named(pupil.pupil.name)),
-        pupil.pupil.name);
+        this, QStringLiteral("Nouveau nom de %1\u00a0:").arg(whom), pupil.pupil.name);
     if (!name || *name == pupil.pupil.name)
         return;
     if (!s.dialogs->confirm(this, QStringLiteral("Renommer un \u00e9l\u00e8ve"),
                             QStringLiteral("Renommer %1 en %2\u00a0? Son niveau et ses "
                                            "r\u00e9sultats sont gard\u00e9s.")
-                                .arg(named(pupil.pupil.name), named(*name))))
+                                .arg(whom, named(*name))))
         return;
-    bool renamed = false;
-    applyCare(
-        [&] {
-            players::renamePupil(seen(pupil), *name);
-            renamed = true;
-        },
-        pupil.pupil.name);
-    if (renamed)
-        choose(*name);
+    if (applyCare([&] { players::renamePupil(seen(pupil), *name); }))
+        choose(pupil.pupil.dataDir, QFile::encodeName(*name));
 }
 
 void TeacherWindow::setLevel()
@@ -72,18 +89,19 @@ void TeacherWindow::setLevel()
     if (!row)
         return;
     const ClassRow pupil = *row;
-    const std::optional<int> level = s.dialogs->askLevel(
-        this, QStringLiteral("Niveau de %1 (de 1 \u00e0 16)\u00a0:").arg(named(pupil.pupil.name)),
-        pupil.pupil.level.value_or(1));
+    const QString whom = who(pupil);
+    const std::optional<int> level =
+        s.dialogs->askLevel(this, QStringLiteral("Niveau de %1 (de 1 \u00e0 16)\u00a0:").arg(whom),
+                            pupil.pupil.level.value_or(1));
     if (!level)
         return;
     if (!s.dialogs->confirm(this, QStringLiteral("Changer le niveau"),
                             QStringLiteral("Mettre %1 au niveau %2\u00a0? Ses r\u00e9sultats "
                                            "sont gard\u00e9s.")
-                                .arg(named(pupil.pupil.name))
+                                .arg(whom)
                                 .arg(*level)))
         return;
-    applyCare([&] { players::setPupilLevel(seen(pupil), *level); }, pupil.pupil.name);
+    applyCare([&] { players::setPupilLevel(seen(pupil), *level); });
 }
 
 void TeacherWindow::removePupil()
@@ -96,9 +114,9 @@ void TeacherWindow::removePupil()
                             QStringLiteral("Mettre le fichier de %1 \u00e0 la corbeille\u00a0? "
                                            "Il pourra \u00eatre restaur\u00e9 depuis la "
                                            "corbeille du bureau.")
-                                .arg(named(pupil.pupil.name))))
+                                .arg(who(pupil))))
         return;
-    applyCare([&] { players::removePupil(seen(pupil)); }, QString());
+    applyCare([&] { players::removePupil(seen(pupil)); });
 }
 
 void TeacherWindow::repairPupil()
@@ -114,18 +132,18 @@ void TeacherWindow::repairPupil()
         const QString why = proposal.fromSeries
                                 ? QStringLiteral("celui atteint après sa dernière série")
                                 : QStringLiteral("aucune série ne se lit");
-        if (!s.dialogs->confirm(this, QStringLiteral("R\u00e9parer un fichier"),
-                                QStringLiteral("Le niveau du fichier de %1 ne se lit pas. Il "
-                                               "sera remis au niveau %2 (%3), et le fichier "
-                                               "contiendra\u00a0:\n\n%4")
-                                    .arg(named(pupil.pupil.name), QString::number(level), why,
-                                         preview(proposal.lines))))
+        if (!s.dialogs->confirm(
+                this, QStringLiteral("R\u00e9parer un fichier"),
+                QStringLiteral("Le niveau du fichier de %1 ne se lit pas. Il "
+                               "sera remis au niveau %2 (%3), et le fichier "
+                               "contiendra\u00a0:\n\n%4")
+                    .arg(who(pupil), QString::number(level), why, preview(proposal.lines))))
             return;
     } catch (const AppError &e) {
         s.dialogs->inform(this, e.message());
         return;
     }
-    applyCare([&] { players::setPupilLevel(seen(pupil), level); }, pupil.pupil.name);
+    applyCare([&] { players::setPupilLevel(seen(pupil), level); });
 }
 
 } // namespace teacher

@@ -98,13 +98,18 @@ bool TeacherWindow::printPages(QPrinter &printer, bool wholeClass)
     const ClassRow *row = chosen();
     if (!wholeClass && !row)
         return false;
+    return wholeClass ? printPages(printer, std::nullopt) : printPages(printer, unlimited(*row));
+}
+
+bool TeacherWindow::printPages(QPrinter &printer, const std::optional<bilan::Pupil> &pupil)
+{
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
-    if (wholeClass)
+    if (!pupil)
         return bilan::printClass(printer, m_report, period(), s.today());
-    return bilan::printPupils(printer, m_report, {unlimited(*row)}, period(), s.today());
+    return bilan::printPupils(printer, m_report, {*pupil}, period(), s.today());
 }
 
 void TeacherWindow::printClass()
@@ -115,14 +120,17 @@ void TeacherWindow::printClass()
         s.dialogs->inform(this, QStringLiteral("L'impression n'a pas pu commencer."));
 }
 
+// The class may be read again while a box is open: what the page needs is
+// copied before.
 void TeacherWindow::printPupil()
 {
     const ClassRow *row = chosen();
     if (!row)
         return;
+    const bilan::Pupil pupil = unlimited(*row);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Bilan de %1").arg(row->pupil.name));
-    if (s.dialogs->setUpPrinter(this, printer) && !printPages(printer, false))
+    printer.setDocName(QStringLiteral("Bilan de %1").arg(pupil.name));
+    if (s.dialogs->setUpPrinter(this, printer) && !printPages(printer, pupil))
         s.dialogs->inform(this, QStringLiteral("L'impression n'a pas pu commencer."));
 }
 
@@ -141,9 +149,12 @@ void TeacherWindow::savePdf(bool wholeClass)
     const ClassRow *row = chosen();
     if (!wholeClass && !row)
         return;
+    // Copied before the dialog, during which the class may be read again.
+    const std::optional<bilan::Pupil> pupil =
+        wholeClass ? std::nullopt : std::optional(unlimited(*row));
     const QString suggested = QDir::homePath() + u'/' +
-                              (wholeClass ? QStringLiteral("bilan-classe.pdf")
-                                          : QStringLiteral("bilan-%1.pdf").arg(row->pupil.name));
+                              (pupil ? QStringLiteral("bilan-%1.pdf").arg(pupil->name)
+                                     : QStringLiteral("bilan-classe.pdf"));
     const QString path = s.dialogs->saveFileName(this, QStringLiteral("Enregistrer en PDF"),
                                                  suggested, QStringLiteral("Document PDF (*.pdf)"));
     if (path.isEmpty())
@@ -151,10 +162,10 @@ void TeacherWindow::savePdf(bool wholeClass)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (wholeClass)
-        bilan::writeClassPdf(&buffer, m_report, period(), s.today());
+    if (pupil)
+        bilan::writePupilPdf(&buffer, m_report, {*pupil}, period(), s.today());
     else
-        bilan::writePupilPdf(&buffer, m_report, {unlimited(*row)}, period(), s.today());
+        bilan::writeClassPdf(&buffer, m_report, period(), s.today());
     save(QStringLiteral("Le PDF"), withSuffix(path, QStringLiteral(".pdf")), bytes);
 }
 

@@ -154,8 +154,12 @@ QStringList TeacherWindow::folders() const
     for (const QString &dir : s.extraDirs)
         dirs.append(withSlash(dir));
     if (s.settings) {
-        for (const QString &dir : s.settings->value(addedKey).toStringList())
-            dirs.append(withSlash(dir));
+        // Settings edited by hand: an empty entry would read "/", a relative
+        // one whatever folder the window was started in.
+        for (const QString &dir : s.settings->value(addedKey).toStringList()) {
+            if (QDir::isAbsolutePath(dir))
+                dirs.append(withSlash(dir));
+        }
     }
     dirs.removeDuplicates();
     return dirs;
@@ -191,8 +195,10 @@ void TeacherWindow::forgetAddedFolders()
 void TeacherWindow::actualiser()
 {
     m_refresh.stop();
+    // Kept by folder and file: two folders may each have a "Léa".
     const ClassRow *before = chosen();
-    const QString keep = before ? before->pupil.dataDir + before->pupil.name : QString();
+    const QString keepDir = before ? before->pupil.dataDir : QString();
+    const QByteArray keepFile = before ? before->pupil.fileName : QByteArray();
     const QStringList dirs = folders();
     m_report = bilan::readClass(dirs);
     const bilan::Period shown = period();
@@ -201,7 +207,7 @@ void TeacherWindow::actualiser()
     for (const bilan::PupilProgress &progress : bilan::classProgress(m_report, shown, s.today())) {
         const bilan::Pupil &pupil = m_report.pupils[progress.index];
         rows.append({bilan::withinPeriod(pupil, shown), progress,
-                     players::stampOf(players::pupilPath(pupil.dataDir, pupil.name))});
+                     players::seePupil(pupil.dataDir, pupil.name, pupil.fileName).stamp});
     }
     m_model->setRows(std::move(rows));
     m_table->setColumnHidden(ClassModel::Place, !m_report.severalPlaces);
@@ -216,13 +222,8 @@ void TeacherWindow::actualiser()
     statusBar()->showMessage(classCount(m_model->rows()));
     watchFolders();
 
-    for (int row = 0; row < m_proxy->rowCount() && !keep.isEmpty(); ++row) {
-        const ClassRow &r = m_model->rows()[m_proxy->mapToSource(m_proxy->index(row, 0)).row()];
-        if (r.pupil.dataDir + r.pupil.name == keep) {
-            m_table->selectRow(row);
-            break;
-        }
-    }
+    if (!keepFile.isEmpty())
+        choose(keepDir, keepFile);
     showChosen();
 }
 
@@ -252,6 +253,19 @@ void TeacherWindow::choose(const QString &name)
 {
     for (int row = 0; row < m_proxy->rowCount(); ++row) {
         if (m_proxy->index(row, ClassModel::Name).data().toString() == name) {
+            m_table->selectRow(row);
+            return;
+        }
+    }
+    m_table->clearSelection();
+    showChosen();
+}
+
+void TeacherWindow::choose(const QString &dataDir, const QByteArray &fileName)
+{
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        const ClassRow &r = m_model->rows()[m_proxy->mapToSource(m_proxy->index(row, 0)).row()];
+        if (r.pupil.dataDir == dataDir && r.pupil.fileName == fileName) {
             m_table->selectRow(row);
             return;
         }

@@ -41,7 +41,10 @@ public:
 
     // The pupil chosen in the table, if any.
     const ClassRow *chosen() const;
+    // The first pupil of that name.
     void choose(const QString &name);
+    // The pupil whose file that is; none when it is not there.
+    void choose(const QString &dataDir, const QByteArray &fileName);
 
     bool printPages(QPrinter &printer, bool wholeClass);
     void printClass();
@@ -74,13 +77,17 @@ private:
     // The pupil of the row with every series, which the reports limit to
     // the period themselves.
     const bilan::Pupil &unlimited(const ClassRow &row) const;
+    // The whole class without a pupil.
+    bool printPages(QPrinter &printer, const std::optional<bilan::Pupil> &pupil);
     void savePdf(bool wholeClass);
     // Writes a report the teacher asked for, never among the pupils' files,
     // whole or not at all; a failure is told.
     void save(const QString &what, const QString &path, const QByteArray &bytes);
     // Runs a change to a pupil's file: a refusal is told, and the class is
-    // read again either way.
-    void applyCare(const std::function<void()> &change, const QString &chooseAfter);
+    // read again either way. True when the change was made.
+    bool applyCare(const std::function<void()> &change);
+    // The pupil as the window's questions name them.
+    QString who(const ClassRow &row) const;
 
     TeacherServices s;
     bilan::ClassReport m_report;

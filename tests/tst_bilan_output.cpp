@@ -3,6 +3,7 @@
 #include "bilan_support.h"
 #include "filesizelimit.h"
 #include "french.h"
+#include "otheraccount.h"
 
 #include <QScopeGuard>
 
@@ -16,6 +17,8 @@ class TestBilanOutput : public QObject
 private slots:
     void pdfTargetIsNeverDamaged_data();
     void pdfTargetIsNeverDamaged();
+    void pdfThroughAnotherAccountsLinkIsRefused_data();
+    void pdfThroughAnotherAccountsLinkIsRefused();
     void pdfDashGoesToStandardOutput_data();
     void pdfDashGoesToStandardOutput();
     void outputToAFullDeviceFails_data();
@@ -105,6 +108,69 @@ void TestBilanOutput::pdfTargetIsNeverDamaged()
     QCOMPARE(entryState(target), targetBefore);
     QCOMPARE(snapshot(home.rawDataDir()), before);
     QCOMPARE(snapshot(home.rawDataDir() + ".verrous/"), locksBefore);
+}
+
+enum class Planted { InSharedFolder, InPlainFolder, FolderOnTheWay, OwnLink };
+
+void TestBilanOutput::pdfThroughAnotherAccountsLinkIsRefused_data()
+{
+    QTest::addColumn<Planted>("planted");
+    QTest::newRow("another account's link in a shared temporary folder") << Planted::InSharedFolder;
+    QTest::newRow("another account's link in a plain folder") << Planted::InPlainFolder;
+    QTest::newRow("another account's link to a folder on the way") << Planted::FolderOnTheWay;
+    QTest::newRow("the teacher's own link, followed") << Planted::OwnLink;
+}
+
+// Another account planted bilan-classe.pdf -> ~/.bashrc in the shared
+// temporary folder, and --pdf to that name replaced the teacher's .bashrc
+// with the report: the links were followed by hand, past the kernel's
+// protected_symlinks.
+void TestBilanOutput::pdfThroughAnotherAccountsLinkIsRefused()
+{
+    QFETCH(Planted, planted);
+    const OtherAccount other;
+    if (!other.made())
+        QSKIP(qPrintable(other.why()));
+    Home home;
+    writeClass(home);
+    const QString bashrc = home.dir.filePath(QStringLiteral(".bashrc"));
+    QFile kept(bashrc);
+    QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("alias ll='ls -l'\n") > 0);
+    kept.close();
+    QTemporaryDir shared;
+    QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(),
+                    planted == Planted::InPlainFolder ? 0755 : 01777) == 0);
+    QString target = shared.filePath(QStringLiteral("bilan-classe.pdf"));
+    QString link = target;
+    if (planted == Planted::FolderOnTheWay) {
+        link = shared.filePath(QStringLiteral("classe"));
+        target = link + QStringLiteral("/.bashrc");
+        QVERIFY(QFile::link(home.dir.path(), link));
+    } else {
+        QVERIFY(QFile::link(bashrc, link));
+    }
+    if (planted != Planted::OwnLink)
+        QVERIFY(other.owns(link));
+    const QByteArray linkBefore = entryState(link);
+
+    const Run run = runBilan(home, {QStringLiteral("--pdf"), target}, {}, shared.path());
+    QFile written(bashrc);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    if (planted == Planted::OwnLink) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(written.readAll().startsWith("%PDF-"));
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(written.readAll(), QByteArray("alias ll='ls -l'\n"));
+    QCOMPARE(entryState(link), linkBefore);
+    QVERIFY2(run.err.startsWith(QStringLiteral("calcul-mental-bilan\u00a0: \u00ab\u00a0") + target +
+                                QStringLiteral("\u00a0\u00bb")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(other.name) && run.err.contains(u"autre compte"),
+             qPrintable(run.err));
+    QCOMPARE(QDir(shared.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(link).fileName()});
 }
 
 void TestBilanOutput::pdfDashGoesToStandardOutput_data()

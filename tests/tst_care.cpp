@@ -337,7 +337,8 @@ void TestCare::renameNeverReplacesANameTakenMeanwhile()
         put(to, lena);
     else if (taken == u"link")
         QVERIFY(QFile::link(QStringLiteral("nulle-part"), to));
-    const int error = players::moveWithoutReplacing(from, to, way);
+    const int error =
+        players::moveWithoutReplacing(QFile::encodeName(from), QFile::encodeName(to), way);
     if (taken.isEmpty()) {
         QCOMPARE(error, 0);
         QCOMPARE(contentOf(to), leaFile);

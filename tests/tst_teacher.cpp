@@ -3,6 +3,7 @@
 // its confirmations and refusals.
 #include "care.h"
 #include "filesizelimit.h"
+#include "otheraccount.h"
 #include "pupilfile.h"
 #include "pupilview.h"
 #include "teacherwindow.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -22,7 +24,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using teacher::ClassModel;
+using teacher::ClassRow;
 
 namespace {
 
@@ -37,28 +46,50 @@ struct FakeDialogs : teacher::TeacherDialogs
     std::optional<int> level;
     QString saveAs;
     QString folderChosen;
-    QString printTo; // the PDF a "printer" writes
-    QStringList asked;
+    QString printTo;     // the PDF a "printer" writes
+    QStringList asked;   // the confirmations
+    QStringList prompts; // the questions for a name or a level
     QStringList told;
+    QStringList suggested; // the file names the save dialogs offered
+    // What happens while a box is open: a real one runs the event loop, and
+    // the class may be read again meanwhile.
+    std::function<void()> meanwhile;
 
+    void wait()
+    {
+        if (meanwhile)
+            meanwhile();
+    }
     bool confirm(QWidget *, const QString &, const QString &text) override
     {
         asked.append(text);
+        wait();
         return answer;
     }
     void inform(QWidget *, const QString &text) override { told.append(text); }
-    std::optional<QString> askName(QWidget *, const QString &, const QString &) override
+    std::optional<QString> askName(QWidget *, const QString &text, const QString &) override
     {
+        prompts.append(text);
+        wait();
         return name;
     }
-    std::optional<int> askLevel(QWidget *, const QString &, int) override { return level; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    std::optional<int> askLevel(QWidget *, const QString &text, int) override
     {
+        prompts.append(text);
+        wait();
+        return level;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &offered,
+                         const QString &) override
+    {
+        suggested.append(offered);
+        wait();
         return saveAs;
     }
     QString folder(QWidget *) override { return folderChosen; }
     bool setUpPrinter(QWidget *, QPrinter &printer) override
     {
+        wait();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printTo);
         return !printTo.isEmpty();
@@ -111,12 +142,53 @@ int pdfPages(const QString &path)
     return -1;
 }
 
+QString pdfText(const QString &path)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 QStringList shownNames(const teacher::TeacherWindow &window)
 {
     QStringList names;
     for (int row = 0; row < window.proxy()->rowCount(); ++row)
         names.append(window.proxy()->index(row, ClassModel::Name).data().toString());
     return names;
+}
+
+// Selects the row of the table that the test finds, as a click would.
+bool chooseRow(teacher::TeacherWindow &window, const std::function<bool(const ClassRow &)> &which)
+{
+    for (int row = 0; row < window.proxy()->rowCount(); ++row) {
+        const int source = window.proxy()->mapToSource(window.proxy()->index(row, 0)).row();
+        if (which(window.model()->rows()[source])) {
+            window.table()->selectRow(row);
+            return window.chosen() == &window.model()->rows()[source];
+        }
+    }
+    return false;
+}
+
+// By the bytes of the path: QFile cannot name a file whose name is not UTF-8.
+void writeFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+QByteArray rawContent(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    QByteArray bytes(65536, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, bytes.data(), size_t(bytes.size()));
+    ::close(fd);
+    return bytes.left(qMax<ssize_t>(got, 0));
 }
 
 } // namespace
@@ -137,10 +209,17 @@ private slots:
     void repairShowsWhatWillBeWritten();
     void repairWritesTheLevelEarned();
     void repairNeverShowsAFileOutsideTheFolder();
+    void careActsOnTheChosenFolderWhenNamesRepeat();
+    void careActsOnTheBytesOfANameThatIsNotUtf8();
     void printPathWritesTheReportPages();
     void savedFilesAndRefusedTarget();
+    void pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog_data();
+    void pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog();
     void fullDiskLeavesNoTruncatedReport();
+    void savingThroughAnotherAccountsLinkIsRefused();
     void foldersAddedAreRememberedAndUnreadableOnesNoted();
+    void emptyAndRelativeFoldersOfTheSettingsAreIgnored();
+    void onlyPlainFilesAreOpenedInTheFoldersRead();
     void everyColumnInViewAndSizeKeptForNextTime();
 
 private:
@@ -428,6 +507,101 @@ void TestTeacher::repairNeverShowsAFileOutsideTheFolder()
     QCOMPARE(contentOf(secret), QByteArray("Ton niveau :\nmot de passe : tournesol\n"));
 }
 
+// Two folders held a "Léa": re-levelling or renaming the second left the
+// selection on the first folder's Léa, no confirmation named a folder, and
+// the next "Mettre à la corbeille" trashed the other child.
+void TestTeacher::careActsOnTheChosenFolderWhenNamesRepeat()
+{
+    const QString lea = QStringLiteral("L\u00e9a");
+    const QString second = home->path() + QStringLiteral("/classe2/");
+    QVERIFY(QDir().mkpath(second));
+    const QByteArray hers = pupilFile("2", {{QDate(2026, 12, 15), 2, 9}});
+    writeFile(QFile::encodeName(second + lea), hers);
+    settings->setValue(QStringLiteral("dossiers"), QStringList{second});
+    auto window = makeWindow();
+    const auto inSecond = [&](const ClassRow &row) {
+        return row.pupil.dataDir == second && row.pupil.name.startsWith(lea);
+    };
+    QVERIFY(chooseRow(*window, inSecond));
+
+    dialogs.level = 7;
+    window->setLevel();
+    QVERIFY2(dialogs.prompts.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.prompts.last()));
+    QVERIFY2(dialogs.asked.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.asked.last()));
+    QCOMPARE(window->chosen()->pupil.dataDir, second);
+    QCOMPARE(*window->chosen()->pupil.level, 7);
+    QCOMPARE(contentOf(path(lea)), classFiles()[lea]);
+
+    dialogs.name = QStringLiteral("L\u00e9a B");
+    window->renamePupil();
+    QVERIFY2(dialogs.asked.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.asked.last()));
+    QCOMPARE(window->chosen()->pupil.dataDir, second);
+    QCOMPARE(window->chosen()->pupil.name, *dialogs.name);
+    QVERIFY(QFile::exists(path(lea)));
+
+    // With the names apart again, the folder is left out.
+    window->removePupil();
+    QVERIFY2(!dialogs.asked.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.asked.last()));
+    QCOMPARE(dialogs.told, QStringList());
+    QVERIFY(!QFile::exists(second + *dialogs.name));
+    QCOMPARE(contentOf(path(lea)), classFiles()[lea]);
+
+    // And before the rename, trashing the second Léa names her folder.
+    writeFile(QFile::encodeName(second + lea), hers);
+    window->actualiser();
+    QVERIFY(chooseRow(*window, inSecond));
+    window->removePupil();
+    QVERIFY2(dialogs.asked.last().contains(QDir::cleanPath(second)),
+             qPrintable(dialogs.asked.last()));
+    QVERIFY(!QFile::exists(second + lea));
+    QCOMPARE(contentOf(path(lea)), classFiles()[lea]);
+}
+
+// A file whose name is not UTF-8, shown as "L\xE9a", beside a file really
+// named so: trashing the first trashed the other, and renaming or trashing
+// it always said that it was no longer there.
+void TestTeacher::careActsOnTheBytesOfANameThatIsNotUtf8()
+{
+    const QByteArray latin1 = QByteArray::fromHex("4ce961"); // "Léa" in Latin-1
+    const QByteArray raw = QFile::encodeName(dataDir) + latin1;
+    const QString lookAlike = path(QStringLiteral("L\\xE9a"));
+    const QByteArray trash = QFile::encodeName(home->path()) + "/share/Trash/";
+    // QTemporaryDir cannot remove them.
+    const auto removing = qScopeGuard([&] {
+        for (const QByteArray &left :
+             {raw, trash + "files/" + latin1, trash + "info/" + latin1 + ".trashinfo"})
+            ::unlink(left.constData());
+    });
+    writeFile(raw, pupilFile("1", {}));
+    writeFile(QFile::encodeName(lookAlike), pupilFile("2", {}));
+    const auto notUtf8 = [](const ClassRow &row) { return row.pupil.note.contains(u"UTF-8"); };
+    auto window = makeWindow();
+    QVERIFY(chooseRow(*window, notUtf8));
+    dialogs.name = QStringLiteral("Lola");
+    window->renamePupil();
+    QCOMPARE(dialogs.told, QStringList());
+    QVERIFY(::access(raw.constData(), F_OK) != 0);
+    QCOMPARE(contentOf(path(QStringLiteral("Lola"))), pupilFile("1", {}));
+    QCOMPARE(contentOf(lookAlike), pupilFile("2", {}));
+    QCOMPARE(window->chosen()->pupil.name, QStringLiteral("Lola"));
+
+    writeFile(raw, pupilFile("3", {}));
+    window->actualiser();
+    QVERIFY(chooseRow(*window, notUtf8));
+    window->removePupil();
+    QVERIFY2(dialogs.asked.last().contains(u"UTF-8"), qPrintable(dialogs.asked.last()));
+    QCOMPARE(dialogs.told, QStringList());
+    QVERIFY(::access(raw.constData(), F_OK) != 0);
+    QCOMPARE(contentOf(lookAlike), pupilFile("2", {}));
+    QCOMPARE(rawContent(trash + "files/" + latin1), pupilFile("3", {}));
+    const QByteArray info = rawContent(trash + "info/" + latin1 + ".trashinfo");
+    QVERIFY2(info.contains("\nPath=" + raw.toPercentEncoding("/") + '\n'), info.constData());
+}
+
 void TestTeacher::printPathWritesTheReportPages()
 {
     auto window = makeWindow();
@@ -473,6 +647,49 @@ void TestTeacher::savedFilesAndRefusedTarget()
     QCOMPARE(window->model()->rowCount(), 4);
 }
 
+void TestTeacher::pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("saved as PDF") << false;
+    QTest::newRow("printed") << true;
+}
+
+// The pupil's page kept a pointer to the chosen row across the file dialog:
+// a recording meanwhile read the class again, and another child's page was
+// saved under the chosen one's name (a use after free under AddressSanitizer).
+void TestTeacher::pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog()
+{
+    QFETCH(bool, print);
+    auto window = makeWindow();
+    const QString zoe = QStringLiteral("Zo\u00e9");
+    window->choose(zoe);
+    // A pupil registers while the box is open: the pupils after her in the
+    // class move one place.
+    dialogs.meanwhile = [&] {
+        QFile aaron(path(QStringLiteral("Aaron")));
+        QVERIFY(aaron.open(QIODevice::WriteOnly));
+        aaron.write(pupilFile("1", {{today, 1, 5}}));
+        aaron.close();
+        window->actualiser();
+    };
+    const QString page = home->path() + QStringLiteral("/page.pdf");
+    if (print) {
+        dialogs.printTo = page;
+        window->printPupil();
+    } else {
+        dialogs.saveAs = page;
+        window->savePupilPdf();
+        QCOMPARE(dialogs.suggested,
+                 QStringList{home->path() + QStringLiteral("/bilan-Zo\u00e9.pdf")});
+    }
+    QCOMPARE(dialogs.told, QStringList());
+    const QString text = pdfText(page);
+    QVERIFY2(text.contains(zoe) && !text.contains(QStringLiteral("No\u00e9")) &&
+                 !text.contains(QStringLiteral("Aaron")),
+             qPrintable(text));
+    QCOMPARE(window->chosen()->pupil.name, zoe);
+}
+
 // A disk that fills up while a report is saved: a buffered write that fails
 // at the end was taken for success, and a truncated spreadsheet replaced the
 // teacher's file.
@@ -498,6 +715,36 @@ void TestTeacher::fullDiskLeavesNoTruncatedReport()
     for (const QString &text : std::as_const(dialogs.told))
         QVERIFY2(text.contains(u"n'a pas pu \u00eatre enregistr\u00e9"), qPrintable(text));
     QCOMPARE(window->model()->rowCount(), 4);
+}
+
+// Another account planted bilan-classe.pdf and bilan-classe.csv, links to
+// the teacher's .bashrc, in the shared temporary folder: "Enregistrer en
+// PDF…" and "Exporter pour un tableur…" replaced the .bashrc.
+void TestTeacher::savingThroughAnotherAccountsLinkIsRefused()
+{
+    const OtherAccount other;
+    if (!other.made())
+        QSKIP(qPrintable(other.why()));
+    const QString bashrc = home->path() + QStringLiteral("/.bashrc");
+    QFile kept(bashrc);
+    QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("alias ll='ls -l'\n") > 0);
+    kept.close();
+    QTemporaryDir shared;
+    QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+    auto window = makeWindow();
+    for (const char *suffix : {".pdf", ".csv"}) {
+        dialogs.saveAs = shared.filePath(QStringLiteral("bilan-classe") + QLatin1String(suffix));
+        QVERIFY(QFile::link(bashrc, dialogs.saveAs) && other.owns(dialogs.saveAs));
+        if (dialogs.saveAs.endsWith(u".pdf"))
+            window->saveClassPdf();
+        else
+            window->exportSpreadsheet();
+        QVERIFY(QFileInfo(dialogs.saveAs).isSymLink());
+    }
+    QCOMPARE(contentOf(bashrc), QByteArray("alias ll='ls -l'\n"));
+    QCOMPARE(dialogs.told.size(), 2);
+    for (const QString &text : std::as_const(dialogs.told))
+        QVERIFY2(text.contains(shared.path()) && text.contains(u"autre compte"), qPrintable(text));
 }
 
 void TestTeacher::foldersAddedAreRememberedAndUnreadableOnesNoted()
@@ -529,6 +776,69 @@ void TestTeacher::foldersAddedAreRememberedAndUnreadableOnesNoted()
     again->forgetAddedFolders();
     QCOMPARE(again->model()->rowCount(), 4);
     QVERIFY(notes->isHidden());
+}
+
+// An empty folder in the settings was read as "/", offering .dockerenv for
+// renaming and the trash, and a relative one against the folder the window
+// was started in.
+void TestTeacher::emptyAndRelativeFoldersOfTheSettingsAreIgnored()
+{
+    const QString started = home->path() + QStringLiteral("/ici");
+    QVERIFY(QDir().mkpath(started + QStringLiteral("/classe")));
+    QFile tom(started + QStringLiteral("/classe/Tom"));
+    QVERIFY(tom.open(QIODevice::WriteOnly) && tom.write(pupilFile("1", {})) > 0);
+    tom.close();
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(started));
+    settings->setValue(QStringLiteral("dossiers"), QStringList{QString(), QStringLiteral("classe"),
+                                                               QStringLiteral("./classe")});
+    auto window = makeWindow();
+    QCOMPARE(window->folders(), QStringList{dataDir});
+    QCOMPARE(shownNames(*window).size(), 4);
+}
+
+// A folder of the settings naming /dev or /proc opened every device node
+// there and read /proc/kmsg, taking the system's messages from its log: a
+// pipe, a device or a file of the kernel is listed but never opened.
+void TestTeacher::onlyPlainFilesAreOpenedInTheFoldersRead()
+{
+    const QString odd = home->path() + QStringLiteral("/bizarre/");
+    QVERIFY(QDir().mkpath(odd));
+    QVERIFY(::mkfifo(QFile::encodeName(odd + QStringLiteral("tube")).constData(), 0644) == 0);
+    if (geteuid() == 0)
+        QVERIFY(::mknod(QFile::encodeName(odd + QStringLiteral("rien")).constData(), S_IFCHR | 0666,
+                        makedev(1, 3)) == 0);
+    else
+        qInfo("making a device node needs root: only the pipe is tried");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closing = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(odd).constData(), IN_OPEN) >= 0);
+    settings->setValue(QStringLiteral("dossiers"), QStringList{odd, QStringLiteral("/proc/self")});
+    auto window = makeWindow();
+
+    QStringList opened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            if (event->len > 0)
+                opened.append(QFile::decodeName(event->name));
+            at += qsizetype(sizeof(inotify_event)) + event->len;
+        }
+    }
+    QCOMPARE(opened, QStringList());
+    bool sawStatus = false;
+    for (const ClassRow &row : window->model()->rows()) {
+        if (row.pupil.dataDir != u"/proc/self/" || row.pupil.name != u"status")
+            continue;
+        sawStatus = true;
+        QVERIFY(!row.pupil.readable);
+        QVERIFY2(row.pupil.note.contains(u"syst\u00e8me"), qPrintable(row.pupil.note));
+    }
+    QVERIFY(sawStatus);
+    QVERIFY(shownNames(*window).contains(QStringLiteral("tube")));
 }
 
 // The class table was half hidden behind a horizontal scroll bar: at the
