@@ -2,9 +2,9 @@
 
 #include "failure.h"
 #include "filestore.h"
+#include "inuse.h"
 #include "pupillist.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -29,39 +29,15 @@ QString named(const QString &name)
     throw FileError(text);
 }
 
-// One small lock file per pupil beside the directory's lock. Its name is a
-// digest: a pupil's name may already be as long as a file name can be.
-QString inUsePath(const QString &dataDir, const QString &name)
-{
-    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
-    return dataDir + QString::fromUtf16(lockDirectory) + QStringLiteral("/joueur-") +
-           QString::fromLatin1(digest.toHex());
-}
-
-int openInUse(const QString &dataDir, const QString &name)
-{
-    const QString dir = dataDir + QString::fromUtf16(lockDirectory);
-    ::mkdir(QFile::encodeName(dir).constData(), 0777);
-    return ::open(QFile::encodeName(inUsePath(dataDir, name)).constData(),
-                  O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-}
-
 // Everything a change to one pupil's file needs before it starts: the
-// directory's lock, the pupil's own lock taken from any window that plays
-// them, and the file as the teacher saw it.
+// directory's lock, the pupil taken from any window that plays them (or the
+// refusal when that cannot be known), and the file as the teacher saw it.
 class CareGuard
 {
 public:
     explicit CareGuard(const SeenPupil &pupil) : lock(pupil.dataDir)
     {
-        fd = openInUse(pupil.dataDir, pupil.name);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(fd);
-            refuse(QStringLiteral("%1 joue en ce moment dans une autre fen\u00eatre. Rien n'a "
-                                  "\u00e9t\u00e9 chang\u00e9 : recommencez quand la partie "
-                                  "sera finie.")
-                       .arg(named(pupil.name)));
-        }
+        inCare.emplace(pupil.dataDir, pupil.name);
         const FileStamp now = stampOf(pupilPath(pupil.dataDir, pupil.name));
         if (!now.exists) {
             release();
@@ -86,13 +62,8 @@ public:
     const DirectoryLock lock;
 
 private:
-    void release()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    int fd = -1;
+    void release() { inCare.reset(); }
+    std::optional<PupilInCare> inCare;
 };
 
 bool holdsResult(const QByteArray &line)
@@ -114,20 +85,6 @@ FileStamp stampOf(const QString &path)
 SeenPupil seePupil(const QString &dataDir, const QString &name)
 {
     return {dataDir, name, stampOf(pupilPath(dataDir, name))};
-}
-
-PupilInUse::PupilInUse(const QString &dataDir, const QString &name)
-{
-    fd = openInUse(dataDir, name);
-    // Never waits: the teacher holds a pupil for milliseconds.
-    if (fd >= 0)
-        ::flock(fd, LOCK_SH | LOCK_NB);
-}
-
-PupilInUse::~PupilInUse()
-{
-    if (fd >= 0)
-        ::close(fd);
 }
 
 QString refusalText(const QString &dataDir, const QString &name, const QString &renamed)
