@@ -95,12 +95,23 @@ int lockUntil(int fd, int operation, const QDeadlineTimer &deadline)
     return 0;
 }
 
-[[noreturn]] void cannotCheck(const QString &name, const QString &lock, int error)
+// Takes the lock just opened (or not, for openError) exclusively, at once:
+// a pupil holds it for a whole game. Throws FileError with busy, where "%1"
+// names the pupil, when a pupil holds it, and with the reason when it
+// cannot be taken.
+int holdForCare(int fd, int openError, const QString &name, const QString &lock,
+                const QString &busy)
 {
-    throw FileError(QStringLiteral("On ne peut pas savoir si %1 joue en ce moment : le verrou %2 "
-                                   "ne peut pas être pris (%3). Rien n'a été "
-                                   "changé.")
-                        .arg(playerNamed(name), quoted(lock), systemError(error)));
+    OpenLock held(fd);
+    const int error = fd < 0 ? openError : lockUntil(fd, LOCK_EX, QDeadlineTimer(0));
+    if (error == EWOULDBLOCK)
+        throw FileError(busy.arg(playerNamed(name)));
+    if (error != 0)
+        throw FileError(QStringLiteral("On ne peut pas savoir si %1 joue en ce moment : le "
+                                       "verrou %2 ne peut pas être pris (%3). Rien n'a été "
+                                       "changé.")
+                            .arg(playerNamed(name), quoted(lock), systemError(error)));
+    return held.keep();
 }
 } // namespace
 
@@ -149,35 +160,18 @@ PupilInUse::~PupilInUse()
 
 PupilInCare::PupilInCare(const QString &dataDir, const QString &name)
 {
-    // Never waits: a pupil holds the lock for a whole game.
-    const QDeadlineTimer now(0);
-    const QString lockPath = playingLockPath(dataDir, name);
     int error = 0;
-    OpenLock own(openPlayingLock(dataDir, name, error));
-    if (own.get() < 0)
-        cannotCheck(name, lockPath, error);
-    error = lockUntil(own.get(), LOCK_EX, now);
-    if (error == EWOULDBLOCK)
-        throw FileError(QStringLiteral("%1 joue en ce moment dans une autre fenêtre. Rien "
-                                       "n'a été changé : recommencez quand la "
-                                       "partie sera finie.")
-                            .arg(playerNamed(name)));
-    if (error != 0)
-        cannotCheck(name, lockPath, error);
-    OpenLock folder(openFolder(dataDir, error));
-    if (folder.get() < 0)
-        cannotCheck(name, dataDir, error);
-    error = lockUntil(folder.get(), LOCK_EX, now);
-    if (error == EWOULDBLOCK)
-        throw FileError(QStringLiteral("Un élève de ce dossier joue en ce moment sans "
-                                       "que son nom ait pu être réservé : ce peut "
-                                       "être %1. Rien n'a été changé : "
-                                       "recommencez quand la partie sera finie.")
-                            .arg(playerNamed(name)));
-    if (error != 0)
-        cannotCheck(name, dataDir, error);
-    pupilFd = own.keep();
-    folderFd = folder.keep();
+    const int own = openPlayingLock(dataDir, name, error);
+    OpenLock pupil(holdForCare(own, error, name, playingLockPath(dataDir, name),
+                               QStringLiteral("%1 joue en ce moment dans une autre "
+                                              "fenêtre. Rien n'a été changé : recommencez "
+                                              "quand la partie sera finie.")));
+    const int folder = openFolder(dataDir, error);
+    folderFd = holdForCare(folder, error, name, dataDir,
+                           QStringLiteral("Un élève de ce dossier joue en ce moment sans que son "
+                                          "nom ait pu être réservé : ce peut être %1. Rien n'a "
+                                          "été changé : recommencez quand la partie sera finie."));
+    pupilFd = pupil.keep();
 }
 
 PupilInCare::~PupilInCare()
