@@ -766,21 +766,26 @@ void TestRecords::failedRecordingStillShowsThisSeriesVerdict()
 
 void TestRecords::owedSeriesKeepsItsPupilInUse_data()
 {
-    QTest::addColumn<QStringList>("care"); // the teacher's action on Léa
-    QTest::addRow("rename") << QStringList{QStringLiteral("rename"), QStringLiteral("L\u00e9a B")};
-    QTest::addRow("level 4 to 1") << QStringList{QStringLiteral("level"), QStringLiteral("1")};
+    QTest::addColumn<QStringList>("care");   // the teacher's action on Léa
+    QTest::addColumn<QByteArray>("history"); // her results before the series
+    const QStringList lowering{QStringLiteral("level"), QStringLiteral("1")};
+    QTest::addRow("rename") << QStringList{QStringLiteral("rename"), QStringLiteral("L\u00e9a B")}
+                            << QByteArray();
+    QTest::addRow("level 4 to 1, no result yet") << lowering << QByteArray();
+    QTest::addRow("level 4 to 1") << lowering << QByteArray("4-3-12 -> Niveau 3 : 10 points.\n");
 }
 
 // After a failed recording, choosing another pupil let Léa go: the
-// teacher's rename made her owed series "supprimé", a level change (her file
-// holding no result yet) "remplacé par un autre", and once recorded the
-// series would have put back the level 4 the teacher had lowered to 1.
+// teacher's rename made her owed series "supprimé", a level change on a file
+// with no result yet "remplacé par un autre", and on one with results the
+// recording put back the level 4 the teacher had lowered to 1.
 void TestRecords::owedSeriesKeepsItsPupilInUse()
 {
     QFETCH(QStringList, care);
+    QFETCH(QByteArray, history);
     WindowFixture fixture;
-    const QByteArray levelFour = "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n";
-    fixture.writeFile(lea, levelFour);
+    const QByteArray before = "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n" + history;
+    fixture.writeFile(lea, before);
     fixture.writeFile("Tom", threeLines);
     choose(fixture, lea);
     startSeries(fixture, 3);
@@ -802,11 +807,11 @@ void TestRecords::owedSeriesKeepsItsPupilInUse()
     };
     const QString refused = teacher();
     QVERIFY2(refused.contains(QStringLiteral("joue en ce moment")), qPrintable(refused));
-    QCOMPARE(fixture.readFile(lea), levelFour);
+    QCOMPARE(fixture.readFile(lea), before);
 
     fixture.form().MenuItem4Click(); // "Quitter"
     QCOMPARE(fixture.dialogs.errors.size(), 1);
-    QCOMPARE(fixture.readFile(lea), levelFour + "5-3-12 -> Niveau 4 : 3 points.\n");
+    QCOMPARE(fixture.readFile(lea), before + "5-3-12 -> Niveau 4 : 3 points.\n");
     QCOMPARE(fixture.terminatedWith, 0);
     // Recorded, the series lets its pupil go.
     QCOMPARE(teacher(), QString());
