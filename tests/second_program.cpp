@@ -9,7 +9,8 @@
 //   second_program [--uid N] level DATADIR NAME LEVEL
 //       the teacher's care action; a refusal is written out and ends with 3.
 // With --uid the program runs as that account (and its group), as a pupil
-// or a teacher logged in on another account of a shared folder would.
+// or a teacher logged in on another account of a shared folder would; with
+// nothing after it, it only says by its status whether it could.
 #include "care.h"
 #include "errors.h"
 
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
             return 2;
         }
         args = args.mid(2);
+        if (args.isEmpty())
+            return 0;
     }
     if (args.size() < 3) {
         std::fputs("usage: second_program [--uid N] play|hold|rename|level DATADIR NAME ...\n",

@@ -140,8 +140,13 @@ void TestInUse::playingLockHoldsOrCareRefuses()
     QFETCH(std::optional<Where>, pupil);
     QFETCH(Where, teacher);
     QFETCH(QString, refusal);
-    if ((pupil == Where::OtherAccount || teacher == Where::OtherAccount) && ::geteuid() != 0)
-        QSKIP("another account is needed: run as root to let the second program become one");
+    if (pupil == Where::OtherAccount || teacher == Where::OtherAccount) {
+        if (::geteuid() != 0)
+            QSKIP("another account is needed: run as root to let the second program become one");
+        const auto probe = startSecond({}, Where::OtherAccount);
+        if (!probe->waitForFinished(30000) || probe->exitCode() != 0)
+            QSKIP("the second program cannot become another account here");
+    }
 
     // What the teacher's account left in the lock directory.
     const QString locks = dir + QString::fromUtf16(players::lockDirectory);
