@@ -11,9 +11,11 @@
 // was made by another account and is not writable here), the pupils'
 // program holds the class folder itself instead, and the care refuses every
 // pupil of that folder while it plays: it cannot tell which one it is.
-// These are the system's advisory locks, which hold between programs of one
-// computer and over a network file system that locks (NFSv4); a file system
-// that does not lock at all makes the care refuse, having no way to check.
+// These are the system's advisory locks: they hold between the programs of
+// one computer, and the pupil's own lock also over a network file system
+// that locks (NFSv4), where a lock on a folder stays known to one computer.
+// A file system that does not lock at all makes the care refuse, having no
+// way to check.
 namespace players {
 
 // The file whose lock says that the pupil plays.
