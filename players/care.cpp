@@ -2,11 +2,11 @@
 
 #include "failure.h"
 #include "filestore.h"
+#include "inuse.h"
 #include "move.h"
 #include "pupillist.h"
 #include "rules.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,15 +29,6 @@ QString named(const QString &name)
 [[noreturn]] void refuse(const QString &text)
 {
     throw FileError(text);
-}
-
-// One small lock file per pupil beside the directory's lock. Its name is a
-// digest: a pupil's name may already be as long as a file name can be.
-QString inUsePath(const QString &dataDir, const QString &name)
-{
-    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
-    return dataDir + QString::fromUtf16(lockDirectory) + QStringLiteral("/joueur-") +
-           QString::fromLatin1(digest.toHex());
 }
 
 // The pupil's file by its own bytes.
@@ -63,29 +54,15 @@ FileStamp stampAt(const QByteArray &path)
             quint64(info.st_ino)};
 }
 
-int openInUse(const QString &dataDir, const QString &name)
-{
-    // Made as the directory's lock is: a teacher's window run as another
-    // account leaves it to the pupils' account.
-    return openLockFile(dataDir, inUsePath(dataDir, name));
-}
-
 // Everything a change to one pupil's file needs before it starts: the
-// directory's lock, the pupil's own lock taken from any window that plays
-// them, and the file as the teacher saw it.
+// directory's lock, the pupil taken from any window that plays them (or the
+// refusal when that cannot be known), and the file as the teacher saw it.
 class CareGuard
 {
 public:
     explicit CareGuard(const SeenPupil &pupil) : lock(pupil.dataDir)
     {
-        fd = openInUse(pupil.dataDir, pupil.name);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(fd);
-            refuse(QStringLiteral("%1 joue en ce moment dans une autre fen\u00eatre. Rien n'a "
-                                  "\u00e9t\u00e9 chang\u00e9 : recommencez quand la partie "
-                                  "sera finie.")
-                       .arg(named(pupil.name)));
-        }
+        inCare.emplace(pupil.dataDir, pupil.name);
         const FileStamp now = stampAt(fileOf(pupil));
         if (!now.exists) {
             release();
@@ -110,13 +87,8 @@ public:
     const DirectoryLock lock;
 
 private:
-    void release()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    int fd = -1;
+    void release() { inCare.reset(); }
+    std::optional<PupilInCare> inCare;
 };
 
 bool holdsResult(const QByteArray &line)
@@ -176,20 +148,6 @@ SeenPupil seePupil(const QString &dataDir, const QString &name, const QByteArray
     SeenPupil seen{dataDir, name, {}, fileName};
     seen.stamp = stampAt(fileOf(seen));
     return seen;
-}
-
-PupilInUse::PupilInUse(const QString &dataDir, const QString &name)
-{
-    fd = openInUse(dataDir, name);
-    // Never waits: the teacher holds a pupil for milliseconds.
-    if (fd >= 0)
-        ::flock(fd, LOCK_SH | LOCK_NB);
-}
-
-PupilInUse::~PupilInUse()
-{
-    if (fd >= 0)
-        ::close(fd);
 }
 
 QString refusalText(const QString &dataDir, const QString &name, const QString &renamed)

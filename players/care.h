@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inuse.h"
 #include "pupilfile.h"
 
 #include <QString>
@@ -40,21 +41,6 @@ struct SeenPupil
     QByteArray fileName;
 };
 SeenPupil seePupil(const QString &dataDir, const QString &name, const QByteArray &fileName = {});
-
-// Held by the pupils' program while a pupil is loaded, so that the
-// teacher's side leaves that pupil alone. Advisory and shared: two windows
-// may load the same pupil. Does nothing where the file system cannot lock.
-class PupilInUse
-{
-public:
-    PupilInUse(const QString &dataDir, const QString &name);
-    ~PupilInUse();
-    PupilInUse(const PupilInUse &) = delete;
-    PupilInUse &operator=(const PupilInUse &) = delete;
-
-private:
-    int fd = -1;
-};
 
 // The French words for a refused name, as the teacher reads them, when the
 // pupil named renamed takes it (registrationRefusal says why that matters).

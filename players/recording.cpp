@@ -58,7 +58,7 @@ Levels Recording::leave(Leaving how, qint32 niveau, qint32 lespoints, bool recor
 }
 
 void Recording::take(const QString &dataDir, const QString &name, qint32 niveau, qint32 lespoints,
-                     bool recorded, const QByteArray &line)
+                     bool recorded, const QByteArray &line, std::shared_ptr<const PupilInUse> inUse)
 {
     if (seriesTaken || recorded || lespoints == 0 || name == u"null" || failedLoad)
         return;
@@ -66,7 +66,9 @@ void Recording::take(const QString &dataDir, const QString &name, qint32 niveau,
     // has no file to record into.
     if (!isFileName(name) || QFileInfo(pupilPath(dataDir, name)).isDir())
         return;
-    pending.append({name, niveau, line, name == joueur ? file : LoadedFile{}, false});
+    const bool loadedPupil = name == joueur;
+    pending.append({name, niveau, line, loadedPupil ? file : LoadedFile{}, false,
+                    loadedPupil ? std::move(inUse) : nullptr});
     seriesTaken = true;
 }
 

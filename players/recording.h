@@ -1,11 +1,13 @@
 #pragma once
 
+#include "inuse.h"
 #include "pupilfile.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // What a series leaves in its pupil's file: which pupil it belongs to, which
@@ -61,6 +63,9 @@ struct PendingSeries
     QByteArray line;     // the date, the level played and the points
     LoadedFile loaded;   // the pupil's file as the window knew it then
     bool failed = false; // a recording of it failed already
+    // Keeps the teacher's care off the pupil until the series is in the
+    // file: a rename or a level change would make the file another.
+    std::shared_ptr<const PupilInUse> inUse;
 };
 
 // The recording policy of one window.
@@ -85,9 +90,10 @@ public:
     // recorded: it has points, it is neither recorded nor taken already,
     // and its pupil is one whose file loaded (or who has none), with a name
     // that can be a file of the data directory. What was taken is owed
-    // until write() puts it in its file.
+    // until write() puts it in its file, and keeps inUse, the pupil's lock,
+    // until then.
     void take(const QString &dataDir, const QString &name, qint32 niveau, qint32 lespoints,
-              bool recorded, const QByteArray &line);
+              bool recorded, const QByteArray &line, std::shared_ptr<const PupilInUse> inUse = {});
     // A new series is set up: the owed ones stay owed.
     void newSeries() { seriesTaken = false; }
     // Whether the series in play was taken and is not in its file yet.

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -174,6 +175,12 @@ private slots:
     void owedSeriesIsNotWrittenIntoNewcomersFile_data();
     void owedSeriesIsNotWrittenIntoNewcomersFile();
     void failedRecordingStillShowsThisSeriesVerdict();
+    void owedSeriesKeepsItsPupilInUse_data();
+    void owedSeriesKeepsItsPupilInUse();
+    void quittingAfterGivenUpSeriesQuits_data();
+    void quittingAfterGivenUpSeriesQuits();
+    void verdictNamesTheLevelStored_data();
+    void verdictNamesTheLevelStored();
 
     void startOnFreshHomeCreatesDataDirectory();
     void registeringListsAndLoadsPupil();
@@ -755,6 +762,130 @@ void TestRecords::failedRecordingStillShowsThisSeriesVerdict()
     QCOMPARE(ui.Label4->caption(),
              QStringLiteral("Pas assez de points.\n\rTu restes au niveau 2."));
     QCOMPARE(clientPos(ui.Label4).x(), (ui.Fini->width() - ui.Label4->width()) / 2);
+}
+
+void TestRecords::owedSeriesKeepsItsPupilInUse_data()
+{
+    QTest::addColumn<QStringList>("care");   // the teacher's action on Léa
+    QTest::addColumn<QByteArray>("history"); // her results before the series
+    const QStringList lowering{QStringLiteral("level"), QStringLiteral("1")};
+    QTest::addRow("rename") << QStringList{QStringLiteral("rename"), QStringLiteral("L\u00e9a B")}
+                            << QByteArray();
+    QTest::addRow("level 4 to 1, no result yet") << lowering << QByteArray();
+    QTest::addRow("level 4 to 1") << lowering << QByteArray("4-3-12 -> Niveau 3 : 10 points.\n");
+}
+
+// After a failed recording, choosing another pupil let Léa go: the
+// teacher's rename made her owed series "supprimé", a level change on a file
+// with no result yet "remplacé par un autre", and on one with results the
+// recording put back the level 4 the teacher had lowered to 1.
+void TestRecords::owedSeriesKeepsItsPupilInUse()
+{
+    QFETCH(QStringList, care);
+    QFETCH(QByteArray, history);
+    WindowFixture fixture;
+    const QByteArray before = "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n" + history;
+    fixture.writeFile(lea, before);
+    fixture.writeFile("Tom", threeLines);
+    choose(fixture, lea);
+    startSeries(fixture, 3);
+    {
+        const FileSizeLimit limit(8);
+        endSeries(fixture);
+    }
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+    fixture.form().BitBtn3Click(); // "Autre joueur"
+    choose(fixture, "Tom");
+
+    // The teacher's window, another program.
+    const auto teacher = [&] {
+        QProcess process;
+        process.start(QStringLiteral(SECOND_PROGRAM),
+                      QStringList{care[0], fixture.dataDir(), lea, care[1]});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString refused = teacher();
+    QVERIFY2(refused.contains(QStringLiteral("joue en ce moment")), qPrintable(refused));
+    QCOMPARE(fixture.readFile(lea), before);
+
+    fixture.form().MenuItem4Click(); // "Quitter"
+    QCOMPARE(fixture.dialogs.errors.size(), 1);
+    QCOMPARE(fixture.readFile(lea), before + "5-3-12 -> Niveau 4 : 3 points.\n");
+    QCOMPARE(fixture.terminatedWith, 0);
+    // Recorded, the series lets its pupil go.
+    QCOMPARE(teacher(), QString());
+}
+
+void TestRecords::quittingAfterGivenUpSeriesQuits_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addRow("Quitter on the end panel") << QStringLiteral("BitBtn4");
+    QTest::addRow("Quitter in the menu") << QStringLiteral("MenuItem4");
+    QTest::addRow("closing the window") << QStringLiteral("close");
+}
+
+// The owed series was given up (its file deleted by hand) and reported,
+// then "Quitter" stayed in the program, though nothing was owed any more.
+void TestRecords::quittingAfterGivenUpSeriesQuits()
+{
+    QFETCH(QString, way);
+    WindowFixture fixture;
+    fixture.form().show();
+    QVERIFY(seriesWhoseRecordingFails(fixture, 4));
+    QVERIFY(unblockRecording(fixture));
+    QVERIFY(QFile::remove(fixture.pupilPath(lea)));
+
+    bool closed = false;
+    if (way == u"BitBtn4")
+        fixture.form().BitBtn4Click();
+    else if (way == u"MenuItem4")
+        fixture.form().MenuItem4Click();
+    else
+        closed = fixture.form().close();
+
+    QCOMPARE(fixture.dialogs.errors.size(), 2);
+    QVERIFY2(fixture.dialogs.errors.last().contains(QStringLiteral("supprim\u00e9")),
+             qPrintable(fixture.dialogs.errors.last()));
+    if (way == u"close")
+        QVERIFY(closed);
+    else
+        QCOMPARE(fixture.terminatedWith, 0);
+}
+
+void TestRecords::verdictNamesTheLevelStored_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("raisedTo"); // by the other window, during the series
+    QTest::addColumn<QString>("verdict");
+    QTest::addRow("not enough points")
+        << 3 << 2 << QStringLiteral("Pas assez de points.\n\rTu restes au niveau 2.");
+    QTest::addRow("level up") << 10 << 3 << QStringLiteral("Bravo !\n\rTu passes au niveau 3.");
+}
+
+// Another window on Léa raised her level during this window's series: the
+// end panel named the level this window held, while the file, the title and
+// "Continuer" went on at the higher one.
+void TestRecords::verdictNamesTheLevelStored()
+{
+    QFETCH(int, points);
+    QFETCH(int, raisedTo);
+    QFETCH(QString, verdict);
+    WindowFixture fixture;
+    auto &ui = fixture.form().components();
+    fixture.writeFile(lea, threeLines);
+    choose(fixture, lea);
+    startSeries(fixture, points);
+    players::recordResult(fixture.dataDir(), lea, raisedTo,
+                          players::resultLine(fixture.date, raisedTo - 1, 12));
+
+    endSeries(fixture);
+
+    QCOMPARE(fixture.dialogs.errors, QStringList());
+    QCOMPARE(players::readLines(fixture.pupilPath(lea))[1], QByteArray::number(raisedTo));
+    QCOMPARE(ui.Label4->caption(), verdict);
+    QCOMPARE(clientPos(ui.Label4).x(), (ui.Fini->width() - ui.Label4->width()) / 2);
+    QCOMPARE(fixture.form().windowTitle(), title(lea, raisedTo));
 }
 
 void TestRecords::startOnFreshHomeCreatesDataDirectory()

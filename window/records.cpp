@@ -26,7 +26,7 @@ void TForm1::enregistrer(const QString &name, const QByteArray &line)
     // The series is taken as it stands at its first recording. When that
     // fails, it keeps its pupil, level and result line for the next try,
     // whoever is chosen and whatever level is held by then.
-    recording.take(dir, name, g.niveau, g.lespoints, g.enregistre == 1, line);
+    recording.take(dir, name, g.niveau, g.lespoints, g.enregistre == 1, line, inUse);
     if (recording.owes()) {
         // The earlier lines come from the file itself, not from the list on
         // screen, which may show another pupil by now.
@@ -55,20 +55,25 @@ void TForm1::chargeinfos()
     // Until the whole file is read, this pupil can be neither played nor
     // recorded; "Jouer" keeps its state but does nothing for them.
     recording.loading(g.joueur);
-    inUse.reset();
+    // The pupil loaded until now is let go once this one is held: reloading
+    // the same pupil after a recording leaves the teacher's care no moment.
+    const auto previous = std::exchange(inUse, nullptr);
     const QString dir = dataDirectory();
     if (!players::pupilFileExists(dir, g.joueur)) {
         recording.loaded(std::nullopt, g.niveau);
         ui.Entree->setCaption(QString());
         return;
     }
+    // Held before the file is read: a change by the teacher's care is then
+    // either whole in what is read, or waited for.
+    auto held = std::make_shared<const players::PupilInUse>(dir, g.joueur);
     const QString path = players::pupilPath(dir, g.joueur);
     const auto identity = players::identityOf(path);
     players::FileLines lines(players::readFile(path));
     g.niveau = players::levelOf(lines.head(2));
     recording.loaded(identity, g.niveau, lines.from(players::firstResultLine));
     ui.ListBox1->setLines(std::move(lines));
-    inUse.emplace(dir, g.joueur);
+    inUse = std::move(held);
     ui.BitBtn1->setEnabled(true);
     setWindowTitle(QStringLiteral(" Calcul mental additions de base.") + whoPlaysWhere());
 }

@@ -82,10 +82,15 @@ void TForm1::Timer2Timer(QObject *)
             recording.leave(players::Leaving::End, g.niveau, g.lespoints, g.enregistre == 1);
         g.niveau = levels.niveau;
         // The verdict is this series' whatever its recording does: it is
-        // shown before the recording, which may fail.
-        ui.Label4->setCaption(verdictCaption(levels.niveau > levels.played, g.niveau));
-        setClientLeft(ui.Label4, (ui.Fini->width() - ui.Label4->width()) / 2);
+        // shown before the recording, which may fail. Once recorded, it
+        // names the level stored, which another window may have raised.
+        const auto verdict = [&] {
+            ui.Label4->setCaption(verdictCaption(levels.niveau > levels.played, g.niveau));
+            setClientLeft(ui.Label4, (ui.Fini->width() - ui.Label4->width()) / 2);
+        };
+        verdict();
         enregistrer(g.joueur, todaysResultLine(levels.played));
+        verdict();
     });
 }
 
@@ -123,15 +128,20 @@ void TForm1::BitBtn3Click(QObject *)
     ui.Edit1->setEnabled(false);
 }
 
+void TForm1::quit(const std::function<void()> &recordFirst)
+{
+    if (handle(recordFirst) && !recording.owes())
+        services.terminate(0);
+}
+
 void TForm1::BitBtn4Click(QObject *)
 {
-    handle([&] {
-        // A series whose recording failed is not left behind without a
-        // word: trying it once more reports the failure, from which the
-        // user goes on or ends the program.
+    // A series whose recording failed is not left behind without a word:
+    // trying it once more reports the failure, from which the user goes on
+    // or ends the program.
+    quit([&] {
         if (recording.owes())
             enregistrer(g.joueur, todaysResultLine(g.niveau));
-        services.terminate(0);
     });
 }
 
@@ -172,11 +182,10 @@ void TForm1::MenuItem8Click(QObject *)
 
 void TForm1::MenuItem4Click(QObject *)
 {
-    handle([&] {
+    quit([&] {
         const players::Levels levels =
             recording.leave(players::Leaving::Closing, g.niveau, g.lespoints, g.enregistre == 1);
         enregistrer(g.joueur, todaysResultLine(levels.played));
-        services.terminate(0);
     });
 }
 

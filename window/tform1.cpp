@@ -15,11 +15,13 @@
 #include <QScreen>
 #include <QScrollBar>
 
-void reportFailure(TForm1 *form, Dialogs *dialogs, const std::function<void(int)> &terminate,
+bool reportFailure(TForm1 *form, Dialogs *dialogs, const std::function<void(int)> &terminate,
                    const QString &message)
 {
-    if (!dialogs->reportError(form, message))
-        terminate(1);
+    if (dialogs->reportError(form, message))
+        return true;
+    terminate(1);
+    return false;
 }
 
 TForm1::TForm1(GameState &state, Services services, QWidget *parent)

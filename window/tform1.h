@@ -103,8 +103,13 @@ protected:
 
 private:
     // Runs a handler's body; a failure that escapes it goes to the error
-    // report, from which the user goes on or ends the program.
-    template <class Body> void handle(Body &&body);
+    // report, from which the user goes on or ends the program. False when
+    // the user ended it.
+    template <class Body> bool handle(Body &&body);
+    // Ends the program from "Quitter", the owed series recorded first; a
+    // report on the way is shown. Only a series still owed keeps the program
+    // open, when the user goes on from its report.
+    void quit(const std::function<void()> &recordFirst);
     void wireEvents();
     QString dataDirectory() const;
     QByteArray todaysResultLine(qint32 level) const;
@@ -119,24 +124,27 @@ private:
     // Which pupil a series is for, which levels it records, and the series
     // owed since their recording failed.
     players::Recording recording;
-    // Tells the teacher's window that the pupil loaded here is playing.
-    std::optional<players::PupilInUse> inUse;
+    // Tells the teacher's window that the pupil loaded here is playing; a
+    // series owed keeps it for its own pupil.
+    std::shared_ptr<const players::PupilInUse> inUse;
 };
 
 #include "errors.h"
 
 // Reports a failure that escaped a handler and, if the user asks for it,
-// ends the program.
-void reportFailure(TForm1 *form, Dialogs *dialogs, const std::function<void(int)> &terminate,
+// ends the program; false then.
+bool reportFailure(TForm1 *form, Dialogs *dialogs, const std::function<void(int)> &terminate,
                    const QString &message);
 
-template <class Body> void TForm1::handle(Body &&body)
+template <class Body> bool TForm1::handle(Body &&body)
 {
     try {
         body();
     } catch (const AppError &e) {
-        reportFailure(this, services.dialogs, services.terminate, e.message());
+        return reportFailure(this, services.dialogs, services.terminate, e.message());
     } catch (const std::exception &e) {
-        reportFailure(this, services.dialogs, services.terminate, QString::fromLocal8Bit(e.what()));
+        return reportFailure(this, services.dialogs, services.terminate,
+                             QString::fromLocal8Bit(e.what()));
     }
+    return true;
 }

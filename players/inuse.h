@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+// Which pupils are playing now, across programs and accounts. The pupils'
+// program holds a shared lock on a small file of the lock directory while a
+// pupil is loaded or a series of theirs is owed; the teacher's care takes it
+// exclusively for the moment of a change, or refuses the change.
+//
+// Where this account cannot open the pupil's lock file (the lock directory
+// was made by another account and is not writable here), the pupils'
+// program holds the class folder itself instead, and the care refuses every
+// pupil of that folder while it plays: it cannot tell which one it is.
+// These are the system's advisory locks: they hold between the programs of
+// one computer, and the pupil's own lock also over a network file system
+// that locks (NFSv4), where a lock on a folder stays known to one computer.
+// A file system that does not lock at all makes the care refuse, having no
+// way to check.
+namespace players {
+
+// The file whose lock says that the pupil plays.
+QString playingLockPath(const QString &dataDir, const QString &name);
+
+// Held by the pupils' program while a pupil is loaded, and by each series
+// owed to the pupil's file. Shared: two windows may load the same pupil.
+// Taken before the pupil's file is read, so that a change by the teacher's
+// care is either whole in what is read or waited for: a change holds the
+// pupil for milliseconds, and the wait ends, as the directory's lock does,
+// after ten seconds with a FileError (the pupil chooses the name again a
+// moment later). Where neither the pupil's lock nor the folder's can be taken
+// (a file system that does not lock), the pupil plays all the same: the
+// teacher's care cannot check there, so it changes nothing.
+class PupilInUse
+{
+public:
+    PupilInUse(const QString &dataDir, const QString &name);
+    ~PupilInUse();
+    PupilInUse(const PupilInUse &) = delete;
+    PupilInUse &operator=(const PupilInUse &) = delete;
+
+private:
+    int fd = -1;
+};
+
+// Held by the teacher's care for the moment of one change: no window can
+// load the pupil meanwhile. Throws FileError with the French reason, having
+// changed nothing, when the pupil plays now in another window, when a pupil
+// of the folder plays without a lock of their own, and when the check cannot
+// be made.
+class PupilInCare
+{
+public:
+    PupilInCare(const QString &dataDir, const QString &name);
+    ~PupilInCare();
+    PupilInCare(const PupilInCare &) = delete;
+    PupilInCare &operator=(const PupilInCare &) = delete;
+
+private:
+    int pupilFd = -1;
+    int folderFd = -1;
+};
+
+} // namespace players
