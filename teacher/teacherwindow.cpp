@@ -24,7 +24,6 @@
 namespace teacher {
 
 namespace {
-const QString addedKey = QStringLiteral("dossiers");
 const QString geometryKey = QStringLiteral("fenetre/geometrie");
 const QString splitKey = QStringLiteral("fenetre/partage");
 
@@ -45,19 +44,13 @@ QString classCount(const QList<ClassRow> &rows)
                                : QStringLiteral("%1 \u00e9l\u00e8ves").arg(rows.size());
     return help == 0 ? pupils : QStringLiteral("%1, dont %2 \u00e0 suivre").arg(pupils).arg(help);
 }
-
-QString withSlash(const QString &dir)
-{
-    const QString clean = QDir::cleanPath(dir);
-    return clean.endsWith(u'/') ? clean : clean + u'/';
-}
 } // namespace
 
 TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     : QMainWindow(parent), s(std::move(services)), m_model(new ClassModel(this)),
       m_proxy(new QSortFilterProxyModel(this)), m_table(new QTableView), m_pupil(new PupilView),
-      m_from(new QDateEdit), m_to(new QDateEdit), m_folders(new QLabel), m_notes(new QLabel),
-      m_splitter(new QSplitter)
+      m_from(new QDateEdit), m_to(new QDateEdit), m_periodRefusal(new QLabel),
+      m_folders(new QLabel), m_notes(new QLabel), m_splitter(new QSplitter)
 {
     setWindowTitle(QStringLiteral("Bilan de la classe \u2014 Calcul mental"));
     m_proxy->setSourceModel(m_model);
@@ -87,6 +80,10 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     m_to->setObjectName(QStringLiteral("toDate"));
     m_from->setDate(s.period.from.isValid() ? s.period.from : schoolYearStart(today));
     m_to->setDate(s.period.to.isValid() ? s.period.to : today);
+    m_period = {m_from->date(), m_to->date()};
+    m_periodRefusal->setObjectName(QStringLiteral("periodRefusal"));
+    m_periodRefusal->setStyleSheet(QStringLiteral("color: #a00000"));
+    m_periodRefusal->setVisible(false);
     m_folders->setObjectName(QStringLiteral("folders"));
     m_folders->setWordWrap(true);
     m_notes->setObjectName(QStringLiteral("notes"));
@@ -98,6 +95,7 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     periodBar->addWidget(m_from);
     periodBar->addWidget(new QLabel(QStringLiteral("au")));
     periodBar->addWidget(m_to);
+    periodBar->addWidget(m_periodRefusal);
     periodBar->addSpacing(16);
     periodBar->addWidget(m_folders, 1);
 
@@ -125,8 +123,8 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showChosen(); });
-    connect(m_from, &QDateEdit::dateChanged, this, [this] { actualiser(); });
-    connect(m_to, &QDateEdit::dateChanged, this, [this] { actualiser(); });
+    connect(m_from, &QDateEdit::dateChanged, this, [this] { periodEdited(); });
+    connect(m_to, &QDateEdit::dateChanged, this, [this] { periodEdited(); });
     // Pupils playing meanwhile replace their files in these folders; the
     // class is read again once they are done.
     m_refresh.setObjectName(QStringLiteral("refreshTimer"));
@@ -148,53 +146,15 @@ void TeacherWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-QStringList TeacherWindow::folders() const
-{
-    QStringList dirs{s.ownDataDir};
-    for (const QString &dir : s.extraDirs)
-        dirs.append(withSlash(dir));
-    if (s.settings) {
-        for (const QString &dir : s.settings->value(addedKey).toStringList())
-            dirs.append(withSlash(dir));
-    }
-    dirs.removeDuplicates();
-    return dirs;
-}
-
-bilan::Period TeacherWindow::period() const
-{
-    return {m_from->date(), m_to->date()};
-}
-
-void TeacherWindow::addFolder()
-{
-    const QString dir = s.dialogs->folder(this);
-    if (dir.isEmpty() || !s.settings)
-        return;
-    QStringList added = s.settings->value(addedKey).toStringList();
-    if (!added.contains(dir))
-        added.append(dir);
-    s.settings->setValue(addedKey, added);
-    s.settings->sync();
-    actualiser();
-}
-
-void TeacherWindow::forgetAddedFolders()
-{
-    if (!s.settings)
-        return;
-    s.settings->remove(addedKey);
-    s.settings->sync();
-    actualiser();
-}
-
 void TeacherWindow::actualiser()
 {
     m_refresh.stop();
     const ClassRow *before = chosen();
     const QString keep = before ? before->pupil.dataDir + before->pupil.name : QString();
-    const QStringList dirs = folders();
+    const Folders found = findFolders();
+    const QStringList &dirs = found.dirs;
     m_report = bilan::readClass(dirs);
+    m_report.notes = found.refusals + m_report.notes;
     const bilan::Period shown = period();
     QList<ClassRow> rows;
     rows.reserve(m_report.pupils.size());
@@ -265,8 +225,7 @@ void TeacherWindow::showChosen()
     const ClassRow *row = chosen();
     // The chart spans the whole period, so that a pupil who stopped looks
     // stopped.
-    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt,
-                      {m_from->date(), m_to->date()});
+    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt, {m_period.from, m_period.to});
     updateActions();
 }
 
