@@ -21,6 +21,7 @@ private slots:
     void holidaysAndWednesdaysAreNoSchoolDays_data();
     void holidaysAndWednesdaysAreNoSchoolDays();
     void rarePlayerIsStuckAndSteadyClimberIsNot();
+    void legendsSayWhatADayOfClassIs();
     void terminalTableFitsEightyColumns();
     void greyPrintKeepsEveryKindApart();
 };
@@ -412,6 +413,33 @@ void TestBilanProgress::rarePlayerIsStuckAndSteadyClimberIsNot()
     QCOMPARE(progressOn(before, QStringLiteral("Ad\u00e8le"), report).need, bilan::Need::None);
     QCOMPARE(progressOn(series[4].date, QStringLiteral("Ad\u00e8le"), report).need,
              bilan::Need::Stuck);
+}
+
+// Under the terminal's table and the printed one, the rules are given
+// whole, with what a day of class is.
+void TestBilanProgress::legendsSayWhatADayOfClassIs()
+{
+    Home home;
+    writeSchoolYear(home);
+    const QStringList until{QStringLiteral("--jusqu-au"), QStringLiteral("15/03/2027")};
+    const Run table = runBilan(home, until);
+    QCOMPARE(table.exitCode, 0);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("classe.pdf"));
+    QCOMPARE(runBilan(home, until + QStringList{QStringLiteral("--pdf"), pdf}).exitCode, 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).section(u'\f', 0, 0);
+    for (const QString &legend : {table.text(), printed}) {
+        const QString words = QString(legend).replace(u'\n', u' ').replace(u'\u00a0', u' ');
+        for (const QString &rule : {QStringLiteral("ou 15 jours de classe au m\u00eame niveau avec "
+                                                   "au moins 5 s\u00e9ries et aucune de 10 points"),
+                                    QStringLiteral("aucune s\u00e9rie pendant 10 jours de classe"),
+                                    QStringLiteral("(vacances, mercredis et jours sans jeu ne "
+                                                   "comptent pas).")})
+            QVERIFY2(words.contains(rule), qPrintable(words));
+    }
 }
 
 void TestBilanProgress::terminalTableFitsEightyColumns()
