@@ -29,9 +29,11 @@ const char16_t helpText[] =
     u"avec le niveau jou\u00e9, depuis quand, les s\u00e9ries et les points \u00e0 ce niveau, la\n"
     u"date de la derni\u00e8re s\u00e9rie et les s\u00e9ries des 7 derniers jours. Les "
     u"\u00e9l\u00e8ves\n"
-    u"\u00e0 aider viennent en t\u00eate : bloqu\u00e9s (%1 s\u00e9ries ou plus au m\u00eame niveau\n"
+    u"\u00e0 aider viennent en t\u00eate : bloqu\u00e9s (%1 s\u00e9ries ou plus au m\u00eame "
+    u"niveau\n"
     u"sans passer au suivant, ou %2 jours de classe au m\u00eame niveau avec au moins\n"
-    u"%3 s\u00e9ries et aucune de 10 points), arr\u00eat\u00e9s (aucune s\u00e9rie pendant %4 jours\n"
+    u"%3 s\u00e9ries et aucune de 10 points), arr\u00eat\u00e9s (aucune s\u00e9rie pendant %4 "
+    u"jours\n"
     u"de classe) ou sans aucune s\u00e9rie. Les jours de classe sont ceux o\u00f9 au moins un\n"
     u"\u00e9l\u00e8ve de la classe a fait une s\u00e9rie : vacances, mercredis et jours sans jeu\n"
     u"ne comptent pas. Les s\u00e9ries et les points au niveau, les 7 derniers jours et\n"
@@ -313,8 +315,9 @@ int main(int argc, char *argv[])
     case Options::Output::Table: {
         QString text = options.pupil ? QString() : bilan::classTable(report, period, today);
         for (qsizetype i = 0; options.pupil && i < pupils.size(); ++i)
-            text += (i > 0 ? QStringLiteral("\n") : QString()) +
-                    bilan::historyText(bilan::withinPeriod(pupils[i], period), places);
+            text +=
+                (i > 0 ? QStringLiteral("\n") : QString()) +
+                bilan::historyText(bilan::withinPeriod(pupils[i], period), places, period, today);
         bytes = text.toUtf8();
         break;
     }

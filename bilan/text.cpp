@@ -290,7 +290,7 @@ QString classCsv(const ClassReport &report, const Period &period, const QDate &t
     return csv(rows, form);
 }
 
-QString historyText(const Pupil &pupil, bool places)
+QString historyText(const Pupil &pupil, bool places, const Period &period, const QDate &today)
 {
     QString text = french(QStringLiteral("\u00c9l\u00e8ve : %1\n")).arg(escaped(pupil.name));
     if (places)
@@ -300,6 +300,9 @@ QString historyText(const Pupil &pupil, bool places)
     text += french(QStringLiteral("Niveau : %1\nS\u00e9ries : %2\n"))
                 .arg(pupil.level ? QString::number(*pupil.level) : unknown)
                 .arg(pupil.series.size());
+    if (!period.isOpen())
+        text += french(QStringLiteral("Période : %1\n"))
+                    .arg(wording::reportPeriod(period.from, periodEnd(period, today)));
     if (pupil.series.isEmpty())
         return text + QStringLiteral("Aucune s\u00e9rie enregistr\u00e9e.\n");
     QList<QStringList> rows{QStringList{QStringLiteral("N\u00b0")} + historyHeadings(false)};

@@ -65,7 +65,9 @@ QString csv(const QList<QStringList> &rows, CsvForm form);
 QString classTable(const ClassReport &report, const Period &period, const QDate &today);
 QString classCsv(const ClassReport &report, const Period &period, const QDate &today, CsvForm form);
 
-// The terminal's account of one pupil: who, where, level, then every series.
-QString historyText(const Pupil &pupil, bool places);
+// The terminal's account of one pupil: who, where, level, the period when
+// one is given, then every series (the pupil's series already limited to it).
+QString historyText(const Pupil &pupil, bool places, const Period &period = {},
+                    const QDate &today = {});
 
 } // namespace bilan

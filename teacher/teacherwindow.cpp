@@ -79,7 +79,8 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     m_from->setObjectName(QStringLiteral("fromDate"));
     m_to->setObjectName(QStringLiteral("toDate"));
     m_from->setDate(s.period.from.isValid() ? s.period.from : schoolYearStart(today));
-    m_to->setDate(s.period.to.isValid() ? s.period.to : today);
+    // A period that begins after today ends on its first day.
+    m_to->setDate(s.period.to.isValid() ? s.period.to : qMax(today, m_from->date()));
     m_period = {m_from->date(), m_to->date()};
     m_periodRefusal->setObjectName(QStringLiteral("periodRefusal"));
     m_periodRefusal->setStyleSheet(QStringLiteral("color: #a00000"));

@@ -339,6 +339,13 @@ void TestBilanProgress::periodChangesTheTableAndTheReasons()
     QCOMPARE(records.size(), 1 + 8);
     for (const QString &record : records.mid(1))
         QVERIFY2(record.endsWith(QStringLiteral(",2026-12-01,2026-12-16")), qPrintable(record));
+    // And a pupil's history says over which days it is.
+    const Run lea =
+        runBilan(home, until + QStringList{QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
+                                           QStringLiteral("--eleve"), QStringLiteral("lea")});
+    QVERIFY2(lea.text().contains(
+                 bilan::french(QStringLiteral("\nP\u00e9riode : du 01/12/2026 au 16/12/2026\n\n"))),
+             lea.out.constData());
 }
 
 // "Arrêt" counted every Monday to Friday: on the first day back after the
