@@ -1,6 +1,7 @@
 #include "teacherwindow.h"
 
 #include "pupilview.h"
+#include "wording.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -171,7 +172,12 @@ void TeacherWindow::actualiser()
     QStringList shownDirs;
     for (const QString &dir : dirs)
         shownDirs.append(QDir::toNativeSeparators(QDir::cleanPath(dir)));
-    m_folders->setText(QStringLiteral("Dossiers lus\u00a0: %1").arg(shownDirs.join(u", ")));
+    m_folders->setText(
+        dirs.isEmpty()
+            ? QStringLiteral("Aucun dossier d'élèves\u00a0: %1 («\u00a0Fichier › Ajouter un "
+                             "dossier d'élèves…\u00a0» les lit).")
+                  .arg(bilan::wording::wherePupilsAre())
+            : QStringLiteral("Dossiers lus\u00a0: %1").arg(shownDirs.join(u", ")));
     m_notes->setText(m_report.notes.join(u'\n'));
     m_notes->setVisible(!m_report.notes.isEmpty());
     statusBar()->showMessage(classCount(m_model->rows()));

@@ -573,6 +573,15 @@ void TestTeacher::teachersHomeWithoutPupilsIsNoError()
     QCOMPARE(window.folders(),
              QStringList{classHome + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/")});
 
+    // With no pupils' folder at all, the window says where they are.
+    {
+        services.extraDirs.clear();
+        teacher::TeacherWindow alone(services);
+        QVERIFY(alone.findChild<QLabel *>(QStringLiteral("notes"))->isHidden());
+        const QString where = alone.findChild<QLabel *>(QStringLiteral("folders"))->text();
+        QVERIFY2(where.contains(u"Apps_Tivrel/Eleves/ZEKO1"), qPrintable(where));
+    }
+
     // A home without pupils is told, and not remembered.
     const QString teachers = home->path() + QStringLiteral("/prof");
     QVERIFY(QDir().mkpath(teachers + QStringLiteral("/Documents")));
