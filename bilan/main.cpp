@@ -11,6 +11,7 @@
 #include "run.h"
 #include "search.h"
 #include "text.h"
+#include "wording.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -28,7 +29,15 @@ const char16_t helpText[] =
     u"avec le niveau jou\u00e9, depuis quand, les s\u00e9ries et les points \u00e0 ce niveau, la\n"
     u"date de la derni\u00e8re s\u00e9rie et les s\u00e9ries des 7 derniers jours. Les "
     u"\u00e9l\u00e8ves\n"
-    u"\u00e0 aider (bloqu\u00e9s ou arr\u00eat\u00e9s) viennent en t\u00eate.\n"
+    u"\u00e0 aider viennent en t\u00eate : bloqu\u00e9s (%1 s\u00e9ries ou plus au m\u00eame "
+    u"niveau\n"
+    u"sans passer au suivant, ou %2 jours de classe au m\u00eame niveau avec au moins\n"
+    u"%3 s\u00e9ries et aucune de 10 points), arr\u00eat\u00e9s (aucune s\u00e9rie pendant %4 "
+    u"jours\n"
+    u"de classe) ou sans aucune s\u00e9rie. Les jours de classe sont ceux o\u00f9 au moins un\n"
+    u"\u00e9l\u00e8ve de la classe a fait une s\u00e9rie : vacances, mercredis et jours sans jeu\n"
+    u"ne comptent pas. Les s\u00e9ries et les points au niveau, les 7 derniers jours et\n"
+    u"les raisons sont compt\u00e9s sur la p\u00e9riode, dite sous le tableau.\n"
     u"\n"
     u"Options :\n"
     u"  --pdf FICHIER   \u00e9crit le bilan \u00e0 imprimer (A4) : le tableau de la classe,\n"
@@ -45,7 +54,9 @@ const char16_t helpText[] =
     u"  --fenetre       ouvre la fen\u00eatre du bilan : le tableau, les dessins,\n"
     u"                  l'impression et le soin des fichiers des \u00e9l\u00e8ves\n"
     u"  --dossier DIR   lit les \u00e9l\u00e8ves de ce dossier au lieu du sien ; peut \u00eatre\n"
-    u"                  r\u00e9p\u00e9t\u00e9 pour r\u00e9unir une classe de plusieurs comptes\n"
+    u"                  r\u00e9p\u00e9t\u00e9 pour r\u00e9unir une classe de plusieurs comptes ;\n"
+    u"                  le dossier personnel d'un compte, ou une copie de son\n"
+    u"                  Apps_Tivrel, suffit : le dossier des \u00e9l\u00e8ves y est cherch\u00e9\n"
     u"  -h, --help      affiche cette aide\n"
     u"  --version       affiche la version\n"
     u"\n"
@@ -145,7 +156,7 @@ Options parse(const QStringList &arguments)
     }
     if (options.error.isEmpty() && options.period.from.isValid() && options.period.to.isValid() &&
         options.period.from > options.period.to)
-        options.error = QStringLiteral("la p\u00e9riode finit avant de commencer");
+        options.error = bilan::wording::invertedPeriod();
     if (options.error.isEmpty() && options.everyPupil && options.pupil)
         options.error = QStringLiteral("--eleve et --eleves ne vont pas ensemble");
     if (options.error.isEmpty() && options.everyPupil && options.output != Options::Output::Pdf)
@@ -200,13 +211,28 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (options.help)
-        return written(bilan::standardOutput(),
-                       bilan::french(QString::fromUtf16(helpText)).toUtf8());
+        return written(bilan::standardOutput(), bilan::french(QString::fromUtf16(helpText)
+                                                                  .arg(bilan::stuckSeries)
+                                                                  .arg(bilan::stuckClassDays)
+                                                                  .arg(bilan::stuckSlowSeries)
+                                                                  .arg(bilan::stoppedClassDays))
+                                                    .toUtf8());
     if (options.version)
         return written(bilan::standardOutput(),
                        QStringLiteral("%1 " CALCUL_MENTAL_VERSION "\n").arg(command).toUtf8());
 
-    QStringList dataDirs = options.dataDirs;
+    // A folder named may be a home or a copied Apps_Tivrel: its pupils'
+    // folder is read.
+    QStringList dataDirs;
+    for (const QString &named : options.dataDirs) {
+        const bilan::PupilsFolder folder = bilan::pupilsFolder(named);
+        if (folder.refusal)
+            say(*folder.refusal);
+        else
+            dataDirs.append(folder.path);
+    }
+    if (!options.dataDirs.isEmpty() && dataDirs.isEmpty())
+        return 1;
     const QString own = players::dataDirectory(players::homeDirectory());
     if (dataDirs.isEmpty()) {
         if (!QFileInfo(own).isDir()) {
@@ -289,8 +315,9 @@ int main(int argc, char *argv[])
     case Options::Output::Table: {
         QString text = options.pupil ? QString() : bilan::classTable(report, period, today);
         for (qsizetype i = 0; options.pupil && i < pupils.size(); ++i)
-            text += (i > 0 ? QStringLiteral("\n") : QString()) +
-                    bilan::historyText(bilan::withinPeriod(pupils[i], period), places);
+            text +=
+                (i > 0 ? QStringLiteral("\n") : QString()) +
+                bilan::historyText(bilan::withinPeriod(pupils[i], period), places, period, today);
         bytes = text.toUtf8();
         break;
     }

@@ -341,13 +341,13 @@ bool pupilPages(Sheet &sheet, const ClassReport &report, const QList<Pupil> &pup
     if (!sheet.painter().isActive())
         return false;
     sheet.setFooter(footerText(period, today));
-    const QDate classLast = classLastSeries(report, period, today);
+    const ClassDays play = classDays(report, period, today);
     for (qsizetype i = 0; i < pupils.size(); ++i) {
         if (i > 0)
             sheet.newPage();
         const Pupil pupil = withinPeriod(pupils[i], period);
-        pupilPage(sheet, pupil, pupilProgress(pupils[i], period, today, classLast),
-                  report.severalPlaces, drawnSpan({pupil}, period, today), today);
+        pupilPage(sheet, pupil, pupilProgress(pupils[i], period, today, play), report.severalPlaces,
+                  drawnSpan({pupil}, period, today), today);
     }
     sheet.finish();
     return true;

@@ -20,17 +20,6 @@ qint32 topLevel()
     return level;
 }
 
-// Monday to Friday after `after`, up to `upTo` included.
-qsizetype schoolDaysBetween(const QDate &after, const QDate &upTo)
-{
-    qsizetype days = 0;
-    for (QDate day = after.addDays(1); day <= upTo; day = day.addDays(1)) {
-        if (day.dayOfWeek() <= 5)
-            ++days;
-    }
-    return days;
-}
-
 bool endsBefore(const Period &period, const QDate &date)
 {
     return period.to.isValid() && (!date.isValid() || date > period.to);
@@ -97,8 +86,40 @@ bool movedUp(const Series &series)
     return earnsLevelUp(series.points) && series.level < topLevel();
 }
 
+QDate periodEnd(const Period &period, const QDate &today)
+{
+    return period.to.isValid() ? qMin(period.to, today) : today;
+}
+
+qsizetype ClassDays::after(const QDate &day) const
+{
+    if (!last.isValid())
+        return 0;
+    const auto first = std::upper_bound(days.begin(), days.end(), day);
+    const auto end = std::upper_bound(days.begin(), days.end(), last);
+    return first < end ? end - first : 0;
+}
+
+ClassDays classDays(const ClassReport &report, const Period &period, const QDate &today)
+{
+    const QDate end = periodEnd(period, today);
+    ClassDays play;
+    for (const Pupil &pupil : report.pupils) {
+        for (const Series &series : pupil.series) {
+            if (series.date.isValid() && series.date <= end) {
+                play.days.append(series.date);
+                if (period.contains(series.date))
+                    play.last = qMax(play.last, series.date);
+            }
+        }
+    }
+    std::sort(play.days.begin(), play.days.end());
+    play.days.erase(std::unique(play.days.begin(), play.days.end()), play.days.end());
+    return play;
+}
+
 PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDate &today,
-                            const QDate &classLast)
+                            const ClassDays &classDays)
 {
     PupilProgress progress;
     progress.name = pupil.name;
@@ -122,21 +143,26 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
     const qint32 level = qMin(levelAfter.value_or(*pupil.level), topLevel());
     progress.level = level;
 
+    // Since when the pupil plays this level is a fact of the whole history;
+    // what was played there is counted inside the period.
     qsizetype runStart = history.size();
     while (runStart > 0 && history[runStart - 1].level == level)
         --runStart;
-    progress.seriesAtLevel = history.size() - runStart;
     if (runStart > 0)
         progress.levelSince = history[runStart - 1].date;
     else if (!history.isEmpty())
         progress.levelSince = history.first().date;
-    bool wonTop = false;
     for (qsizetype i = runStart; i < history.size(); ++i) {
+        if (!period.contains(history[i].date))
+            continue;
         const qint32 points = history[i].points;
+        ++progress.seriesAtLevel;
         progress.bestPointsAtLevel = qMax(progress.bestPointsAtLevel.value_or(0), points);
         progress.lastPointsAtLevel = points;
-        wonTop = wonTop || (level == topLevel() && earnsLevelUp(points));
     }
+    const bool tenAtLevel = progress.bestPointsAtLevel && earnsLevelUp(*progress.bestPointsAtLevel);
+    if (progress.levelSince.isValid())
+        progress.classDaysAtLevel = classDays.after(progress.levelSince);
 
     for (const Series &series : history) {
         if (period.contains(series.date)) {
@@ -152,44 +178,41 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
     }
 
     if (history.isEmpty()) {
-        if (classLast.isValid()) {
+        if (classDays.last.isValid()) {
             progress.need = Need::NoSeries;
             progress.reason = wording::noSeriesReason();
         }
         return progress;
     }
-    if (lastPlayed.isValid() && classLast.isValid())
-        progress.schoolDaysSinceLast = schoolDaysBetween(lastPlayed, classLast);
-    if (progress.schoolDaysSinceLast >= stoppedSchoolDays) {
+    if (lastPlayed.isValid())
+        progress.classDaysSinceLast = classDays.after(lastPlayed);
+    // At the last level, 10 points are a win, not a way out.
+    const bool manySeries =
+        progress.seriesAtLevel >= stuckSeries && !(level == topLevel() && tenAtLevel);
+    const bool longAtLevel = progress.classDaysAtLevel >= stuckClassDays &&
+                             progress.seriesAtLevel >= stuckSlowSeries && !tenAtLevel;
+    if (progress.classDaysSinceLast >= stoppedClassDays) {
         progress.need = Need::Stopped;
-        progress.reason = wording::stoppedReason(lastPlayed, progress.schoolDaysSinceLast);
-    } else if (progress.seriesAtLevel >= stuckSeries && !wonTop) {
+        progress.reason = wording::stoppedReason(lastPlayed, progress.classDaysSinceLast);
+    } else if (manySeries || longAtLevel) {
         progress.need = Need::Stuck;
-        progress.reason = wording::stuckReason(level, progress.levelSince, progress.seriesAtLevel);
+        // Series before the period are not counted: the reason says from when they are.
+        const QDate countedFrom =
+            period.from.isValid() && !(progress.levelSince >= period.from) ? period.from : QDate();
+        progress.reason = wording::stuckReason(
+            level, progress.levelSince, progress.seriesAtLevel,
+            manySeries ? std::nullopt : std::optional(progress.classDaysAtLevel), countedFrom);
     }
     return progress;
-}
-
-QDate classLastSeries(const ClassReport &report, const Period &period, const QDate &today)
-{
-    const QDate end = period.to.isValid() ? qMin(period.to, today) : today;
-    QDate classLast;
-    for (const Pupil &pupil : report.pupils) {
-        for (const Series &series : pupil.series) {
-            if (series.date.isValid() && series.date <= end && period.contains(series.date))
-                classLast = qMax(classLast, series.date);
-        }
-    }
-    return classLast;
 }
 
 QList<PupilProgress> classProgress(const ClassReport &report, const Period &period,
                                    const QDate &today)
 {
-    const QDate classLast = classLastSeries(report, period, today);
+    const ClassDays play = classDays(report, period, today);
     QList<PupilProgress> progress;
     for (qsizetype i = 0; i < report.pupils.size(); ++i) {
-        progress.append(pupilProgress(report.pupils[i], period, today, classLast));
+        progress.append(pupilProgress(report.pupils[i], period, today, play));
         progress.last().index = i;
     }
     // The report's pupils are already in French order of names.

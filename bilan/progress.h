@@ -29,16 +29,38 @@ std::optional<QDate> parseTeacherDate(const QString &text);
 // The pupil's series inside the period, the rest of the pupil unchanged.
 Pupil withinPeriod(const Pupil &pupil, const Period &period);
 
+// The days on which the class played: those with at least one series in
+// any pupil's file of the class. They stand for school days, so that a
+// holiday, a Wednesday or a week the class did not use the program counts
+// against nobody.
+struct ClassDays
+{
+    QList<QDate> days; // oldest first, each once, up to the end of the period
+    QDate last;        // the class's last series in the period; invalid when none
+
+    // Days the class played after `day`, up to `last` included.
+    qsizetype after(const QDate &day) const;
+};
+
+// The class's days of play up to the end of the period (or today when it is
+// open), days before the period included: a pupil who stopped before the
+// period began is measured against every day since.
+ClassDays classDays(const ClassReport &report, const Period &period, const QDate &today);
+
 // This many series at one level without moving up makes a pupil stuck.
 inline constexpr qsizetype stuckSeries = 20;
-// This many school days (Monday to Friday) without a series, while the
-// class still plays, makes a pupil stopped.
-inline constexpr qsizetype stoppedSchoolDays = 10;
+// So do this many days of class play at one level, with at least
+// stuckSlowSeries series there and none of 10 points: a pupil who plays
+// rarely and makes no progress.
+inline constexpr qsizetype stuckClassDays = 15;
+inline constexpr qsizetype stuckSlowSeries = 5;
+// This many days of class play without a series makes a pupil stopped.
+inline constexpr qsizetype stoppedClassDays = 10;
 
 enum class Need {
     None,
-    Stuck,      // stuckSeries or more at the current level without moving up
-    Stopped,    // no series for stoppedSchoolDays school days while the class played
+    Stuck,      // stuckSeries at the current level, or stuckClassDays there, without moving up
+    Stopped,    // no series for stoppedClassDays days of class play
     NoSeries,   // no series recorded at all by the end of the period
     Unreadable, // the file or its level could not be read
 };
@@ -49,15 +71,16 @@ struct PupilProgress
     QString name;
     QString place;
 
-    std::optional<qint32> level; // played at the end of the period
-    QDate levelSince;            // the day the pupil reached it; invalid if unknown
-    qsizetype seriesAtLevel = 0; // series played at it since then
-    std::optional<qint32> lastPointsAtLevel;
+    std::optional<qint32> level;             // played at the end of the period
+    QDate levelSince;                        // the day the pupil reached it; invalid if unknown
+    qsizetype seriesAtLevel = 0;             // series played at it since then, inside the period
+    std::optional<qint32> lastPointsAtLevel; // of those series
     std::optional<qint32> bestPointsAtLevel;
+    qsizetype classDaysAtLevel = 0; // days of class play since levelSince
 
     qsizetype seriesInPeriod = 0;
-    QDate lastSeries;                  // the last series in the period; invalid when none
-    qsizetype schoolDaysSinceLast = 0; // up to the class's last series
+    QDate lastSeries;                 // the last series in the period; invalid when none
+    qsizetype classDaysSinceLast = 0; // days of class play since the pupil's last series
 
     Need need = Need::None;
     QString reason; // in words: "au niveau 3 depuis le 03/09/2026, 179 séries"
@@ -71,14 +94,14 @@ struct PupilProgress
 QList<PupilProgress> classProgress(const ClassReport &report, const Period &period,
                                    const QDate &today);
 
-// The day of the class's last series in the period, up to today: what
-// "while the class plays" is measured against.
-QDate classLastSeries(const ClassReport &report, const Period &period, const QDate &today);
-
-// One pupil's progress as of the end of the period; classLast is the day of
-// the class's last series in the period, against which stopping is measured.
+// One pupil's progress as of the end of the period, measured against the
+// class's days of play.
 PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDate &today,
-                            const QDate &classLast);
+                            const ClassDays &classDays);
+
+// The last day a report over the period covers: its end, or today when it
+// is open or ends later.
+QDate periodEnd(const Period &period, const QDate &today);
 
 // Whether this series moved the pupil up: the game's rule, at a level that
 // has one above it.

@@ -1,8 +1,11 @@
 #include "report.h"
 
 #include "errors.h"
+#include "home.h"
 #include "names.h"
+#include "pupilfile.h"
 #include "pupillist.h"
+#include "wording.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +75,39 @@ QStringList distinctDirectories(const QStringList &dataDirs, QStringList &notes)
     }
     return dirs;
 }
+
+// Whether something in the folder reads as a pupil's file: a level, or a
+// series. A home's own files (.bashrc, notes) give neither.
+bool holdsPupilFile(const QString &dir)
+{
+    const players::DirectoryListing listing = players::listDataDirectory(dir);
+    return std::any_of(listing.pupils.begin(), listing.pupils.end(), [&](const QString &name) {
+        const Pupil pupil = readPupil(dir, name);
+        return pupil.readable && (pupil.level || !pupil.series.isEmpty());
+    });
+}
 } // namespace
+
+PupilsFolder pupilsFolder(const QString &named)
+{
+    const QString clean = QDir::cleanPath(named);
+    const QString dir = clean.endsWith(u'/') ? clean : clean + u'/';
+    const QFileInfo info(clean);
+    if (!info.isDir() || !info.isReadable())
+        return {dir, std::nullopt};
+    const QStringList way = QString::fromUtf16(players::dataSubPath).split(u'/');
+    for (qsizetype first = 0; first < way.size(); ++first) {
+        const QString inside = dir + way.mid(first).join(u'/');
+        if (QFileInfo(inside).isDir())
+            return {inside + u'/', std::nullopt};
+    }
+    if (info.fileName() == way.last() ||
+        QFileInfo(dir + QString::fromUtf16(players::lockDirectory)).isDir() || holdsPupilFile(dir))
+        return {dir, std::nullopt};
+    return {dir, escaped(QStringLiteral("le dossier \u00ab %1 \u00bb ne contient aucun fichier "
+                                        "d'\u00e9l\u00e8ve ; %2")
+                             .arg(clean, wording::wherePupilsAre()))};
+}
 
 qint32 Pupil::bestPoints() const
 {

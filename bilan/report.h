@@ -48,6 +48,20 @@ struct ClassReport
 // (/home/lea/Apps_Tivrel/Eleves/ZEKO1 and /home/tom/... give "lea", "tom").
 QStringList placeLabels(const QStringList &dataDirs);
 
+// Where the pupils' files are, for a folder the teacher names: the pupils'
+// folder inside it when it is a home or a copy of part of the way there
+// (Apps_Tivrel/Eleves/ZEKO1, Eleves/ZEKO1 or ZEKO1 below it), else the
+// folder itself. A folder that can be read, holds no pupil's file and is
+// no pupils' folder (one named ZEKO1, or one the pupils' program has
+// locked) is refused, saying where the pupils' files should be. A folder
+// that cannot be read is left for readClass to tell.
+struct PupilsFolder
+{
+    QString path;                   // ends with "/"
+    std::optional<QString> refusal; // in French, to follow the program's name
+};
+PupilsFolder pupilsFolder(const QString &named);
+
 // Every pupil's file in the data directories, read-only. A directory named
 // twice is read once; one that cannot be listed gives a note.
 ClassReport readClass(const QStringList &dataDirs);

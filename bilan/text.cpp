@@ -249,11 +249,6 @@ QString csv(const QList<QStringList> &rows, CsvForm form)
     return text;
 }
 
-QDate periodEnd(const Period &period, const QDate &today)
-{
-    return period.to.isValid() ? qMin(period.to, today) : today;
-}
-
 QString classTable(const ClassReport &report, const Period &period, const QDate &today)
 {
     const bool places = report.severalPlaces;
@@ -269,24 +264,33 @@ QString classTable(const ClassReport &report, const Period &period, const QDate 
     if (places)
         right.insert(1, false);
     const QString table = aligned(rows, right, terminalWidth, places ? 2 : 1);
-    return table + u'\n' + wrapped(wording::terminalLegend(), terminalWidth);
+    // Under the table, where the terminal leaves the eye once it is written.
+    const QString shown = french(QStringLiteral("Période : %1\n"))
+                              .arg(wording::reportPeriod(period.from, periodEnd(period, today)));
+    return table + u'\n' + shown + wrapped(wording::terminalLegend(), terminalWidth);
 }
 
 QString classCsv(const ClassReport &report, const Period &period, const QDate &today, CsvForm form)
 {
     const bool places = report.severalPlaces;
+    // Each row says the period it was counted over, so that a sheet pasted
+    // beside another keeps it.
     QList<QStringList> rows{classHeadings(places, ClassColumns::Full) +
-                            QStringList{QStringLiteral("Lignes illisibles")}};
+                            QStringList{QStringLiteral("Lignes illisibles"),
+                                        QStringLiteral("Période du"),
+                                        QStringLiteral("Période au")}};
+    const QDate end = periodEnd(period, today);
+    const QStringList shown{period.from.isValid() ? isoDate(period.from) : QString(), isoDate(end)};
     for (const PupilProgress &progress : classProgress(report, period, today)) {
         const Pupil pupil = withinPeriod(report.pupils[progress.index], period);
-        rows.append(classCells(pupil, progress, places, periodEnd(period, today), DateForm::Iso,
-                               ClassColumns::Full));
+        rows.append(classCells(pupil, progress, places, end, DateForm::Iso, ClassColumns::Full));
         rows.last().append(pupil.readable ? QString::number(pupil.unreadableLines) : unknown);
+        rows.last() += shown;
     }
     return csv(rows, form);
 }
 
-QString historyText(const Pupil &pupil, bool places)
+QString historyText(const Pupil &pupil, bool places, const Period &period, const QDate &today)
 {
     QString text = french(QStringLiteral("\u00c9l\u00e8ve : %1\n")).arg(escaped(pupil.name));
     if (places)
@@ -296,6 +300,9 @@ QString historyText(const Pupil &pupil, bool places)
     text += french(QStringLiteral("Niveau : %1\nS\u00e9ries : %2\n"))
                 .arg(pupil.level ? QString::number(*pupil.level) : unknown)
                 .arg(pupil.series.size());
+    if (!period.isOpen())
+        text += french(QStringLiteral("Période : %1\n"))
+                    .arg(wording::reportPeriod(period.from, periodEnd(period, today)));
     if (pupil.series.isEmpty())
         return text + QStringLiteral("Aucune s\u00e9rie enregistr\u00e9e.\n");
     QList<QStringList> rows{QStringList{QStringLiteral("N\u00b0")} + historyHeadings(false)};

@@ -59,14 +59,15 @@ enum class CsvForm {
 // gets a leading apostrophe.
 QString csv(const QList<QStringList> &rows, CsvForm form);
 
-// The class, pupils who need help first, then what the columns and the
-// needs mean.
+// The period, the class with pupils who need help first, then what the
+// columns and the needs mean. In the CSV, every row ends with the first and
+// the last day of the period (the first empty when it is open).
 QString classTable(const ClassReport &report, const Period &period, const QDate &today);
 QString classCsv(const ClassReport &report, const Period &period, const QDate &today, CsvForm form);
-// The last day a report over the period looks at: its end, or today.
-QDate periodEnd(const Period &period, const QDate &today);
 
-// The terminal's account of one pupil: who, where, level, then every series.
-QString historyText(const Pupil &pupil, bool places);
+// The terminal's account of one pupil: who, where, level, the period when
+// one is given, then every series (the pupil's series already limited to it).
+QString historyText(const Pupil &pupil, bool places, const Period &period = {},
+                    const QDate &today = {});
 
 } // namespace bilan

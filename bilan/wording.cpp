@@ -1,9 +1,18 @@
 #include "wording.h"
 
+#include "home.h"
 #include "progress.h"
 #include "text.h"
 
 namespace bilan::wording {
+
+namespace {
+QString classDayCount(qsizetype count)
+{
+    return count > 1 ? QStringLiteral("%1\u00a0jours de classe").arg(count)
+                     : QStringLiteral("%1\u00a0jour de classe").arg(count);
+}
+} // namespace
 
 QString seriesCount(qsizetype count)
 {
@@ -11,18 +20,22 @@ QString seriesCount(qsizetype count)
                      : QStringLiteral("%1\u00a0s\u00e9rie").arg(count);
 }
 
-QString stuckReason(qint32 level, const QDate &since, qsizetype series)
+QString stuckReason(qint32 level, const QDate &since, qsizetype series,
+                    std::optional<qsizetype> classDays, const QDate &countedFrom)
 {
-    return QStringLiteral("au niveau %1 depuis le %2, %3")
-        .arg(level)
-        .arg(frenchDate(since), seriesCount(series));
+    QString reason = QStringLiteral("au niveau %1 depuis le %2").arg(level).arg(frenchDate(since));
+    if (classDays)
+        reason += QStringLiteral(" (%1)").arg(classDayCount(*classDays));
+    reason += QStringLiteral(", ") + seriesCount(series);
+    if (countedFrom.isValid())
+        reason += QStringLiteral(" depuis le ") + frenchDate(countedFrom);
+    return reason;
 }
 
-QString stoppedReason(const QDate &lastPlayed, qsizetype schoolDays)
+QString stoppedReason(const QDate &lastPlayed, qsizetype classDays)
 {
-    return QStringLiteral("plus de s\u00e9rie depuis le %1 (%2\u00a0jours d'\u00e9cole)")
-        .arg(frenchDate(lastPlayed))
-        .arg(schoolDays);
+    return QStringLiteral("plus de série depuis le %1 (%2)")
+        .arg(frenchDate(lastPlayed), classDayCount(classDays));
 }
 
 QString noSeriesReason()
@@ -105,15 +118,38 @@ QString periodText(const QDate &from, const QDate &to)
     return QStringLiteral("toutes les s\u00e9ries");
 }
 
+QString reportPeriod(const QDate &from, const QDate &end)
+{
+    if (from.isValid())
+        return QStringLiteral("du %1 au %2").arg(frenchDate(from), frenchDate(end));
+    return QStringLiteral("toutes les séries jusqu'au %1").arg(frenchDate(end));
+}
+
+QString invertedPeriod()
+{
+    return QStringLiteral("la période finit avant de commencer");
+}
+
+QString wherePupilsAre()
+{
+    return QStringLiteral("les fichiers des élèves sont dans le dossier %1 du dossier personnel "
+                          "du compte sur lequel ils jouent")
+        .arg(QString::fromUtf16(players::dataSubPath));
+}
+
 QString needsLegend()
 {
-    return QStringLiteral(
-               "\u00c0 aider\u00a0: bloqu\u00e9 = %1\u00a0s\u00e9ries ou plus au m\u00eame "
-               "niveau sans passer au suivant\u00a0; arr\u00eat = aucune s\u00e9rie depuis "
-               "%2\u00a0jours d'\u00e9cole (du lundi au vendredi) alors que la classe joue\u00a0; "
-               "aucune = aucune s\u00e9rie enregistr\u00e9e\u00a0; ? = fichier illisible.")
+    return QStringLiteral("À aider\u00a0: bloqué = %1\u00a0séries ou plus au même niveau sans "
+                          "passer au suivant, ou %2\u00a0jours de classe au même niveau avec au "
+                          "moins %3\u00a0séries et aucune de 10\u00a0points\u00a0; arrêt = "
+                          "aucune série pendant %4\u00a0jours de classe\u00a0; aucune = aucune "
+                          "série enregistrée\u00a0; ? = fichier illisible. Jours de "
+                          "classe\u00a0: les jours où au moins un élève de la classe a fait une "
+                          "série (vacances, mercredis et jours sans jeu ne comptent pas).")
         .arg(stuckSeries)
-        .arg(stoppedSchoolDays);
+        .arg(stuckClassDays)
+        .arg(stuckSlowSeries)
+        .arg(stoppedClassDays);
 }
 
 } // namespace bilan::wording

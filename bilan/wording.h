@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace bilan {
 enum class Need;
@@ -13,8 +14,15 @@ enum class Need;
 // one hand.
 namespace bilan::wording {
 
-QString stuckReason(qint32 level, const QDate &since, qsizetype series);
-QString stoppedReason(const QDate &lastPlayed, qsizetype schoolDays);
+// "au niveau 3 depuis le 03/09/2026, 179 séries"; with the days of class
+// play when they are what makes the pupil stuck, "au niveau 1 depuis le
+// 03/09/2026 (87 jours de classe), 19 séries"; with the day the series are
+// counted from when the period begins later, "…, 30 séries depuis le
+// 01/12/2026".
+QString stuckReason(qint32 level, const QDate &since, qsizetype series,
+                    std::optional<qsizetype> classDays = std::nullopt,
+                    const QDate &countedFrom = QDate());
+QString stoppedReason(const QDate &lastPlayed, qsizetype classDays);
 QString noSeriesReason();
 QString unreadableReason(bool fileRead);
 
@@ -33,6 +41,16 @@ QString terminalLegend();
 // The period in words: "du 03/09/2026 au 18/12/2026", "depuis le ...",
 // "jusqu'au ...", or "toutes les séries" when it is open.
 QString periodText(const QDate &from, const QDate &to);
+
+// The period a report covers, its end made the last day it looks at:
+// "du 01/12/2026 au 16/12/2026", or "toutes les séries jusqu'au 16/12/2026".
+QString reportPeriod(const QDate &from, const QDate &end);
+
+// Why a period is refused, by the command and by the window alike.
+QString invertedPeriod();
+
+// Where the pupils' files should be, for a folder that holds none.
+QString wherePupilsAre();
 
 // "1 série", "2 séries".
 QString seriesCount(qsizetype count);

@@ -1,6 +1,7 @@
 #include "teacherwindow.h"
 
 #include "pupilview.h"
+#include "wording.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,7 +25,6 @@
 namespace teacher {
 
 namespace {
-const QString addedKey = QStringLiteral("dossiers");
 const QString geometryKey = QStringLiteral("fenetre/geometrie");
 const QString splitKey = QStringLiteral("fenetre/partage");
 
@@ -45,19 +45,13 @@ QString classCount(const QList<ClassRow> &rows)
                                : QStringLiteral("%1 \u00e9l\u00e8ves").arg(rows.size());
     return help == 0 ? pupils : QStringLiteral("%1, dont %2 \u00e0 suivre").arg(pupils).arg(help);
 }
-
-QString withSlash(const QString &dir)
-{
-    const QString clean = QDir::cleanPath(dir);
-    return clean.endsWith(u'/') ? clean : clean + u'/';
-}
 } // namespace
 
 TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     : QMainWindow(parent), s(std::move(services)), m_model(new ClassModel(this)),
       m_proxy(new QSortFilterProxyModel(this)), m_table(new QTableView), m_pupil(new PupilView),
-      m_from(new QDateEdit), m_to(new QDateEdit), m_folders(new QLabel), m_notes(new QLabel),
-      m_splitter(new QSplitter)
+      m_from(new QDateEdit), m_to(new QDateEdit), m_periodRefusal(new QLabel),
+      m_folders(new QLabel), m_notes(new QLabel), m_splitter(new QSplitter)
 {
     setWindowTitle(QStringLiteral("Bilan de la classe \u2014 Calcul mental"));
     m_proxy->setSourceModel(m_model);
@@ -86,7 +80,12 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     m_from->setObjectName(QStringLiteral("fromDate"));
     m_to->setObjectName(QStringLiteral("toDate"));
     m_from->setDate(s.period.from.isValid() ? s.period.from : schoolYearStart(today));
-    m_to->setDate(s.period.to.isValid() ? s.period.to : today);
+    // A period that begins after today ends on its first day.
+    m_to->setDate(s.period.to.isValid() ? s.period.to : qMax(today, m_from->date()));
+    m_period = {m_from->date(), m_to->date()};
+    m_periodRefusal->setObjectName(QStringLiteral("periodRefusal"));
+    m_periodRefusal->setStyleSheet(QStringLiteral("color: #a00000"));
+    m_periodRefusal->setVisible(false);
     m_folders->setObjectName(QStringLiteral("folders"));
     m_folders->setWordWrap(true);
     m_notes->setObjectName(QStringLiteral("notes"));
@@ -98,6 +97,7 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     periodBar->addWidget(m_from);
     periodBar->addWidget(new QLabel(QStringLiteral("au")));
     periodBar->addWidget(m_to);
+    periodBar->addWidget(m_periodRefusal);
     periodBar->addSpacing(16);
     periodBar->addWidget(m_folders, 1);
 
@@ -125,8 +125,8 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showChosen(); });
-    connect(m_from, &QDateEdit::dateChanged, this, [this] { actualiser(); });
-    connect(m_to, &QDateEdit::dateChanged, this, [this] { actualiser(); });
+    connect(m_from, &QDateEdit::dateChanged, this, [this] { periodEdited(); });
+    connect(m_to, &QDateEdit::dateChanged, this, [this] { periodEdited(); });
     // Pupils playing meanwhile replace their files in these folders; the
     // class is read again once they are done.
     m_refresh.setObjectName(QStringLiteral("refreshTimer"));
@@ -148,50 +148,6 @@ void TeacherWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-QStringList TeacherWindow::folders() const
-{
-    QStringList dirs{s.ownDataDir};
-    for (const QString &dir : s.extraDirs)
-        dirs.append(withSlash(dir));
-    if (s.settings) {
-        // Settings edited by hand: an empty entry would read "/", a relative
-        // one whatever folder the window was started in.
-        for (const QString &dir : s.settings->value(addedKey).toStringList()) {
-            if (QDir::isAbsolutePath(dir))
-                dirs.append(withSlash(dir));
-        }
-    }
-    dirs.removeDuplicates();
-    return dirs;
-}
-
-bilan::Period TeacherWindow::period() const
-{
-    return {m_from->date(), m_to->date()};
-}
-
-void TeacherWindow::addFolder()
-{
-    const QString dir = s.dialogs->folder(this);
-    if (dir.isEmpty() || !s.settings)
-        return;
-    QStringList added = s.settings->value(addedKey).toStringList();
-    if (!added.contains(dir))
-        added.append(dir);
-    s.settings->setValue(addedKey, added);
-    s.settings->sync();
-    actualiser();
-}
-
-void TeacherWindow::forgetAddedFolders()
-{
-    if (!s.settings)
-        return;
-    s.settings->remove(addedKey);
-    s.settings->sync();
-    actualiser();
-}
-
 void TeacherWindow::actualiser()
 {
     m_refresh.stop();
@@ -199,8 +155,10 @@ void TeacherWindow::actualiser()
     const ClassRow *before = chosen();
     const QString keepDir = before ? before->pupil.dataDir : QString();
     const QByteArray keepFile = before ? before->pupil.fileName : QByteArray();
-    const QStringList dirs = folders();
+    const Folders found = findFolders();
+    const QStringList &dirs = found.dirs;
     m_report = bilan::readClass(dirs);
+    m_report.notes = found.refusals + m_report.notes;
     const bilan::Period shown = period();
     QList<ClassRow> rows;
     rows.reserve(m_report.pupils.size());
@@ -216,7 +174,12 @@ void TeacherWindow::actualiser()
     QStringList shownDirs;
     for (const QString &dir : dirs)
         shownDirs.append(QDir::toNativeSeparators(QDir::cleanPath(dir)));
-    m_folders->setText(QStringLiteral("Dossiers lus\u00a0: %1").arg(shownDirs.join(u", ")));
+    m_folders->setText(
+        dirs.isEmpty()
+            ? QStringLiteral("Aucun dossier d'élèves\u00a0: %1 («\u00a0Fichier › Ajouter un "
+                             "dossier d'élèves…\u00a0» les lit).")
+                  .arg(bilan::wording::wherePupilsAre())
+            : QStringLiteral("Dossiers lus\u00a0: %1").arg(shownDirs.join(u", ")));
     m_notes->setText(m_report.notes.join(u'\n'));
     m_notes->setVisible(!m_report.notes.isEmpty());
     statusBar()->showMessage(classCount(m_model->rows()));
@@ -279,8 +242,7 @@ void TeacherWindow::showChosen()
     const ClassRow *row = chosen();
     // The chart spans the whole period, so that a pupil who stopped looks
     // stopped.
-    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt,
-                      {m_from->date(), m_to->date()});
+    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt, {m_period.from, m_period.to});
     updateActions();
 }
 

@@ -29,9 +29,12 @@ class TeacherWindow : public QMainWindow
 public:
     explicit TeacherWindow(TeacherServices services, QWidget *parent = nullptr);
 
-    // The folders read: the account's own, those named when starting, and
-    // those the teacher added.
+    // The pupils' folders read: the account's own when it has one, and
+    // those found in the folders named when starting and in those the
+    // teacher added.
     QStringList folders() const;
+    // The period shown: the dates chosen, as long as they do not end
+    // before they begin.
     bilan::Period period() const;
 
     // Reads the class again, keeping the chosen pupil when they are still there.
@@ -73,6 +76,13 @@ private:
     void buildMenus();
     void showChosen();
     void updateActions();
+    struct Folders
+    {
+        QStringList dirs;
+        QStringList refusals; // folders named that hold no pupils, in French
+    };
+    Folders findFolders() const;
+    void periodEdited();
     void watchFolders();
     // The pupil of the row with every series, which the reports limit to
     // the period themselves.
@@ -97,6 +107,8 @@ private:
     PupilView *m_pupil;
     QDateEdit *m_from;
     QDateEdit *m_to;
+    QLabel *m_periodRefusal;
+    bilan::Period m_period;
     QLabel *m_folders;
     QLabel *m_notes;
     QSplitter *m_splitter;

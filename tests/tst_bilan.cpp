@@ -39,6 +39,7 @@ private slots:
     void commandsOnAnEmptyDataDirectory();
     void pdfIsNeverWrittenAmongThePupilsFiles();
     void missingDataDirectoryIsReportedNotCreated();
+    void homeGivenAsFolderIsSearchedForItsPupils();
     void helpAndUnknownOptions();
 };
 
@@ -218,28 +219,33 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
         QStringLiteral("calcul-mental-bilan\u00a0: \u00ab\u00a0\u00c9mile\u00a0\u00bb\u00a0: la "
                        "deuxi\u00e8me ligne n'est pas un niveau\n"));
 
-    const Run csv = runBilan(home, {QStringLiteral("--csv")});
+    // The period ends on a fixed day, so that its last column is the same
+    // whenever this runs.
+    const QStringList until{QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")};
+    const Run csv = runBilan(home, QStringList{QStringLiteral("--csv")} + until);
     QCOMPARE(csv.exitCode, 0);
-    QCOMPARE(csv.text(),
-             QStringLiteral(
-                 "\u00c9l\u00e8ve,Niveau,Au niveau depuis,S\u00e9ries au niveau,Derniers "
-                 "points au niveau,Meilleurs points au niveau,S\u00e9ries,Derni\u00e8re "
-                 "s\u00e9rie,Meilleurs points,S\u00e9ries en 7\u00a0jours,\u00c0 "
-                 "aider,Pourquoi,Lignes illisibles\r\n"
-                 "zo\u00e9,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0\r\n"
-                 "\u00c9mile,?,?,?,?,?,1,2012-03-09,7,0,?,niveau illisible dans le "
-                 "fichier,0\r\n"
-                 "\"Dupont, \"\"Jo\"\"; fils\",10,2012-03-10,1,10,10,1,2012-03-10,10,0,,,0\r\n"
-                 "L\u00e9a,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,,0\r\n"));
+    QCOMPARE(
+        csv.text(),
+        QStringLiteral("\u00c9l\u00e8ve,Niveau,Au niveau depuis,S\u00e9ries au niveau,Derniers "
+                       "points au niveau,Meilleurs points au niveau,S\u00e9ries,Derni\u00e8re "
+                       "s\u00e9rie,Meilleurs points,S\u00e9ries en 7\u00a0jours,\u00c0 "
+                       "aider,Pourquoi,Lignes illisibles,P\u00e9riode du,P\u00e9riode au\r\n"
+                       "zo\u00e9,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0,,"
+                       "2026-12-16\r\n"
+                       "\u00c9mile,?,?,?,?,?,1,2012-03-09,7,0,?,niveau illisible dans le "
+                       "fichier,0,,2026-12-16\r\n"
+                       "\"Dupont, \"\"Jo\"\"; fils\",10,2012-03-10,1,10,10,1,2012-03-10,10,0,,,0,,"
+                       "2026-12-16\r\n"
+                       "L\u00e9a,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,,0,,2026-12-16\r\n"));
 
     // What a French spreadsheet opens without asking: a byte-order mark,
     // semicolons, the comma left alone and the semicolon quoted.
-    const Run sheet = runBilan(home, {QStringLiteral("--tableur")});
+    const Run sheet = runBilan(home, QStringList{QStringLiteral("--tableur")} + until);
     QCOMPARE(sheet.exitCode, 0);
     QVERIFY(sheet.out.startsWith("\xef\xbb\xbf\xc3\x89l\xc3\xa8ve;Niveau;Au niveau depuis;"));
     QVERIFY2(sheet.text().contains(QStringLiteral(
                  "\r\n\"Dupont, \"\"Jo\"\"; fils\";10;2012-03-10;1;10;10;1;2012-03-10;"
-                 "10;0;;;0\r\n")),
+                 "10;0;;;0;;2026-12-16\r\n")),
              sheet.out.constData());
 
     QCOMPARE(snapshot(home.rawDataDir()), before);
@@ -299,10 +305,10 @@ void TestBilan::namesAreSafeInTableAndCsv()
 
     QCOMPARE(bilan::classCsv(report, {}, today, bilan::CsvForm::Rfc4180)
                  .section(QStringLiteral("\r\n"), 1),
-             csvCell + QStringLiteral(",1,,0,,,0,,,0,,,0\r\n"));
+             csvCell + QStringLiteral(",1,,0,,,0,,,0,,,0,,2026-12-16\r\n"));
     QCOMPARE(bilan::classCsv(report, {}, today, bilan::CsvForm::Spreadsheet)
                  .section(QStringLiteral("\r\n"), 1),
-             csvCell + QStringLiteral(";1;;0;;;0;;;0;;;0\r\n"));
+             csvCell + QStringLiteral(";1;;0;;;0;;;0;;;0;;2026-12-16\r\n"));
 }
 
 void TestBilan::invisibleCharactersAreEscapedAsRegistrationSeesThem_data()
@@ -370,13 +376,16 @@ void TestBilan::unreadableResultLinesAreCounted()
     const Run csv = runBilan(home, {QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
     const QStringList records = csv.text().split(QStringLiteral("\r\n"));
-    QVERIFY2(records[0].endsWith(QStringLiteral(",Lignes illisibles")), qPrintable(records[0]));
-    // Léa, at one level for 144 series, comes first; the last column counts
-    // the lines left out.
+    QVERIFY2(
+        records[0].endsWith(QStringLiteral(",Lignes illisibles,P\u00e9riode du,P\u00e9riode au")),
+        qPrintable(records[0]));
+    // Léa, at one level for 144 series, comes first; the column before the
+    // period counts the lines left out.
     QVERIFY2(records[1].startsWith(QStringLiteral("L\u00e9a,3,2012-03-05,144,3,19,144,")),
              qPrintable(records[1]));
-    QVERIFY2(records[1].endsWith(u",2"), qPrintable(records[1]));
-    QVERIFY2(records[2].startsWith(QStringLiteral("Tom,1,")) && records[2].endsWith(u",0"),
+    QVERIFY2(records[1].section(u',', -3, -3) == u"2", qPrintable(records[1]));
+    QVERIFY2(records[2].startsWith(QStringLiteral("Tom,1,")) &&
+                 records[2].section(u',', -3, -3) == u"0",
              qPrintable(records[2]));
 
     // In the PDF, the "?" sends to its note under the table.
@@ -429,21 +438,22 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
                         home.dataDir() + QStringLiteral("Lien")));
     const auto before = snapshot(home.rawDataDir());
 
-    const Run run = runBilan(home, {QStringLiteral("--csv")});
+    const Run run = runBilan(home, {QStringLiteral("--csv"), QStringLiteral("--jusqu-au"),
+                                    QStringLiteral("16/12/2026")});
     QCOMPARE(run.exitCode, 0);
     const QStringList records = run.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 1 + unreadable.size());
     // Files that cannot be read come first, for the teacher to look at.
-    QCOMPARE(records.last(), QStringLiteral("Anna,3,,0,,,0,,,0,,,0"));
+    QCOMPARE(records.last(), QStringLiteral("Anna,3,,0,,,0,,,0,,,0,,2026-12-16"));
     const QStringList notes = run.err.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(notes.size(), unreadable.size());
     for (qsizetype i = 0; i < unreadable.size(); ++i) {
         QVERIFY2(records[1 + i].startsWith(unreadable[i] + QStringLiteral(",?,?,?,?,?,")),
                  qPrintable(records[1 + i]));
-        QVERIFY2(
-            records[1 + i].endsWith(QStringLiteral(",?,fichier illisible,?")) ||
-                records[1 + i].endsWith(QStringLiteral(",?,niveau illisible dans le fichier,?")),
-            qPrintable(records[1 + i]));
+        QVERIFY2(records[1 + i].endsWith(QStringLiteral(",?,fichier illisible,?,,2026-12-16")) ||
+                     records[1 + i].endsWith(
+                         QStringLiteral(",?,niveau illisible dans le fichier,?,,2026-12-16")),
+                 qPrintable(records[1 + i]));
         QVERIFY2(notes[i].startsWith(bilan::french(QStringLiteral("calcul-mental-bilan : \u00ab ") +
                                                    unreadable[i] + QStringLiteral(" \u00bb : "))),
                  qPrintable(notes[i]));
@@ -497,13 +507,18 @@ void TestBilan::aClassFromSeveralPlaces()
     const Run run = runBilan(server.path(),
                              {QStringLiteral("--dossier"), lea, QStringLiteral("--dossier=") + tom,
                               QStringLiteral("--dossier"), lea + QStringLiteral("/."),
-                              QStringLiteral("--csv"), QStringLiteral("--dossier"), missing});
+                              QStringLiteral("--csv"), QStringLiteral("--dossier"), missing,
+                              QStringLiteral("--depuis"), QStringLiteral("01/03/2012"),
+                              QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")});
     QCOMPARE(run.exitCode, 0);
     // Those who have not played while the class did come first.
     QCOMPARE(run.text().section(QStringLiteral("\r\n"), 1),
-             QStringLiteral("Ali,tom,3,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0\r\n"
-                            "Jo,tom,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0\r\n"
-                            "Jo,lea,2,2012-03-05,0,,,1,2012-03-05,12,0,,,0\r\n"));
+             QStringLiteral("Ali,tom,3,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0,"
+                            "2012-03-01,2026-12-16\r\n"
+                            "Jo,tom,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0,"
+                            "2012-03-01,2026-12-16\r\n"
+                            "Jo,lea,2,2012-03-05,0,,,1,2012-03-05,12,0,,,0,2012-03-01,"
+                            "2026-12-16\r\n"));
     QVERIFY(run.text().startsWith(QStringLiteral("\u00c9l\u00e8ve,Dossier,Niveau,")));
     QCOMPARE(run.err, bilan::french(QStringLiteral("calcul-mental-bilan : le dossier \u00ab %1 "
                                                    "\u00bb ne peut pas \u00eatre lu\n"))
@@ -678,6 +693,60 @@ void TestBilan::missingDataDirectoryIsReportedNotCreated()
     QVERIFY(QDir(home.dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+// "--dossier ~/", a home instead of its pupils' folder, printed an empty
+// table and succeeded: the pupils' folder is found inside a home or a
+// copied Apps_Tivrel, and a folder without pupils says where they are.
+void TestBilan::homeGivenAsFolderIsSearchedForItsPupils()
+{
+    Home home;
+    writeClass(home);
+    const QString top = home.dir.path();
+    const QStringList ways{top, top + QStringLiteral("/"), top + QStringLiteral("/Apps_Tivrel"),
+                           top + QStringLiteral("/Apps_Tivrel/Eleves/"), home.dataDir()};
+    for (const QString &given : ways) {
+        const Run run =
+            runBilan(home, {QStringLiteral("--dossier"), given, QStringLiteral("--csv"),
+                            QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.text().count(QStringLiteral("\r\n")), 1 + 11);
+        QVERIFY2(!run.err.contains(u"aucun fichier"), qPrintable(run.err));
+    }
+
+    // A teacher's own home: a file of settings, folders, no pupil.
+    QTemporaryDir teacher;
+    QVERIFY(QDir().mkpath(teacher.path() + QStringLiteral("/Documents")));
+    QFile settings(teacher.path() + QStringLiteral("/.bashrc"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("export LANG=fr_FR.UTF-8\nalias ll='ls -l'\n");
+    settings.close();
+    const QString said =
+        bilan::french(QStringLiteral("calcul-mental-bilan : le dossier \u00ab %1 \u00bb ne "
+                                     "contient aucun fichier d'\u00e9l\u00e8ve ; les fichiers des "
+                                     "\u00e9l\u00e8ves sont dans le dossier "
+                                     "Apps_Tivrel/Eleves/ZEKO1 du dossier personnel du compte sur "
+                                     "lequel ils jouent\n"))
+            .arg(teacher.path());
+    const Run none = runBilan(home, {QStringLiteral("--dossier"), teacher.path()});
+    QCOMPARE(none.exitCode, 1);
+    QVERIFY(none.out.isEmpty());
+    QCOMPARE(none.err, said);
+
+    // Beside a folder that holds pupils, it is said, and the class shown.
+    const Run both = runBilan(home, {QStringLiteral("--dossier"), teacher.path(),
+                                     QStringLiteral("--dossier"), top, QStringLiteral("--csv")});
+    QCOMPARE(both.exitCode, 0);
+    QCOMPARE(both.text().count(QStringLiteral("\r\n")), 1 + 11);
+    QVERIFY2(both.err.startsWith(said), qPrintable(both.err));
+
+    // A pupils' folder where nobody has registered yet is no mistake.
+    QTemporaryDir fresh;
+    const QString zeko = fresh.path() + QStringLiteral("/copie/ZEKO1");
+    QVERIFY(QDir().mkpath(zeko));
+    const Run empty = runBilan(home, {QStringLiteral("--dossier"), zeko});
+    QCOMPARE(empty.exitCode, 0);
+    QVERIFY(empty.err.isEmpty());
+}
+
 void TestBilan::helpAndUnknownOptions()
 {
     Home home;
@@ -688,6 +757,14 @@ void TestBilan::helpAndUnknownOptions()
              help.out.constData());
     for (const char *option : {"--pdf FICHIER", "--eleve NOM", "--tableur", "--dossier DIR"})
         QVERIFY2(help.text().contains(QLatin1String(option)), option);
+    // What makes a pupil one to help, with the numbers the report uses.
+    for (const QString &rule :
+         {QStringLiteral("bloqu\u00e9s (20 s\u00e9ries ou plus"),
+          QStringLiteral("15 jours de classe au m\u00eame niveau avec au moins\n5 s\u00e9ries et "
+                         "aucune de 10 points"),
+          QStringLiteral("aucune s\u00e9rie pendant 10 jours\nde classe"),
+          QStringLiteral("vacances, mercredis et jours sans jeu\nne comptent pas")})
+        QVERIFY2(help.text().contains(rule), qPrintable(rule));
 
     const Run version = runBilan(home, {QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);

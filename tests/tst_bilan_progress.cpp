@@ -17,11 +17,101 @@ private slots:
     void needsOfARealClass();
     void pupilsWhoNeedHelpComeFirst();
     void periodLimitsTheReport();
+    void periodChangesTheTableAndTheReasons();
+    void holidaysAndWednesdaysAreNoSchoolDays_data();
+    void holidaysAndWednesdaysAreNoSchoolDays();
+    void rarePlayerIsStuckAndSteadyClimberIsNot();
+    void legendsSayWhatADayOfClassIs();
     void terminalTableFitsEightyColumns();
     void greyPrintKeepsEveryKindApart();
 };
 
 using namespace bilantest;
+
+namespace {
+// The days a CM1 class plays: Monday, Tuesday, Thursday and Friday, out of
+// the autumn, Christmas and winter holidays.
+bool classPlays(const QDate &day)
+{
+    const auto between = [&](const QDate &first, const QDate &last) {
+        return day >= first && day <= last;
+    };
+    const bool holiday = between(QDate(2026, 10, 17), QDate(2026, 11, 1)) ||
+                         between(QDate(2026, 12, 19), QDate(2027, 1, 3)) ||
+                         between(QDate(2027, 2, 6), QDate(2027, 2, 21));
+    return day.dayOfWeek() <= 5 && day.dayOfWeek() != 3 && !holiday;
+}
+
+QList<QDate> playDays(const QDate &first, const QDate &last)
+{
+    QList<QDate> days;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        if (classPlays(d))
+            days.append(d);
+    }
+    return days;
+}
+
+// Adèle's 19 series at level 1, spread from 3 September to 12 March.
+QList<Played> adeleSeries()
+{
+    const QList<QDate> days = playDays(QDate(2026, 9, 3), QDate(2027, 3, 12));
+    QList<Played> series;
+    for (int i = 0; i < 19; ++i)
+        series.append({days[i * (days.size() - 1) / 18], 1, 2 + i % 7});
+    return series;
+}
+
+// A school year to March: Paul plays every day the class plays and moves up
+// every fourth series; Gaëlle played like him until the autumn holiday;
+// Adèle played 19 series at level 1 from September to March; Baptiste plays
+// on Mondays and Thursdays and moves up at every sixth series.
+void writeSchoolYear(const Home &home)
+{
+    const QDate first(2026, 9, 3);
+    const QDate last(2027, 3, 31);
+    auto climbing = [](const QList<QDate> &days, int every) {
+        QList<Played> series;
+        int level = 1;
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            const bool up = i % every == every - 1;
+            series.append({days[i], level, up ? 11 : 4 + int(i % 5)});
+            level = qMin(16, level + (up ? 1 : 0));
+        }
+        return series;
+    };
+    // The level a file holds after its last series.
+    auto levelAfter = [](const QList<Played> &series) {
+        return qMin(16, series.last().level + (series.last().points >= 10 ? 1 : 0));
+    };
+    const QList<Played> paul = climbing(playDays(first, last), 4);
+    home.write(QStringLiteral("Paul"), pupilFile(levelAfter(paul), paul));
+    const QList<Played> gaelle = climbing(playDays(first, QDate(2026, 10, 16)), 3);
+    home.write(QStringLiteral("Ga\u00eblle"), pupilFile(levelAfter(gaelle), gaelle));
+    home.write(QStringLiteral("Ad\u00e8le"), pupilFile(1, adeleSeries()));
+    QList<QDate> mondaysAndThursdays = playDays(first, last);
+    mondaysAndThursdays.removeIf([](const QDate &d) { return d.dayOfWeek() % 3 != 1; });
+    const QList<Played> baptiste = climbing(mondaysAndThursdays, 6);
+    home.write(QStringLiteral("Baptiste"), pupilFile(levelAfter(baptiste), baptiste));
+}
+
+bilan::PupilProgress progressOf(const QString &name, const bilan::ClassReport &report,
+                                const bilan::Period &period, const QDate &today)
+{
+    for (const bilan::PupilProgress &p : bilan::classProgress(report, period, today)) {
+        if (p.name == name)
+            return p;
+    }
+    return {};
+}
+
+// The pupil as the report told it on that day of the school year.
+bilan::PupilProgress progressOn(const QDate &day, const QString &name,
+                                const bilan::ClassReport &report)
+{
+    return progressOf(name, report, {{}, day}, QDate(2027, 3, 31));
+}
+} // namespace
 
 void TestBilanProgress::teacherDates_data()
 {
@@ -81,7 +171,7 @@ void TestBilanProgress::needsOfARealClass_data()
         << "au niveau 6 depuis le 27/11/2026, 146\u00a0s\u00e9ries";
     QTest::newRow("stopped in November")
         << "Jules" << int(N::Stopped) << 2 << QDate(2026, 9, 10) << 12
-        << "plus de s\u00e9rie depuis le 10/11/2026 (26\u00a0jours d'\u00e9cole)";
+        << "plus de s\u00e9rie depuis le 10/11/2026 (26\u00a0jours de classe)";
     QTest::newRow("never played") << "Tom" << int(N::NoSeries) << 1 << QDate() << 0
                                   << "aucune s\u00e9rie enregistr\u00e9e";
     QTest::newRow("damaged level") << "\u00c9mile" << int(N::Unreadable) << 0 << QDate() << 0
@@ -138,7 +228,7 @@ void TestBilanProgress::pupilsWhoNeedHelpComeFirst()
     QCOMPARE(records.size(), 1 + 8);
     QCOMPARE(records[2], QStringLiteral("No\u00e9,3,2026-09-03,179,7,8,180,2026-12-16,11,11,"
                                         "bloqu\u00e9,\"au niveau 3 depuis le 03/09/2026, "
-                                        "179\u00a0s\u00e9ries\",0"));
+                                        "179\u00a0s\u00e9ries\",0,,2026-12-16"));
 }
 
 void TestBilanProgress::periodLimitsTheReport()
@@ -146,17 +236,20 @@ void TestBilanProgress::periodLimitsTheReport()
     Home home;
     writeRealClass(home);
 
-    // In mid-October, Jules still played and Léa had not started.
+    // In mid-October, Jules still played, but rarely and without moving up,
+    // and Léa had not started.
     const Run october = runBilan(home, {QStringLiteral("--csv"), QStringLiteral("--jusqu-au"),
                                         QStringLiteral("15/10/2026")});
     QCOMPARE(october.exitCode, 0);
     const QStringList records = october.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QString jules = records.filter(QRegularExpression(QStringLiteral("^Jules,"))).value(0);
-    QVERIFY2(jules.endsWith(QStringLiteral(",,,0")), qPrintable(jules));
+    QCOMPARE(jules, QStringLiteral("Jules,2,2026-09-10,7,3,8,8,2026-10-14,14,1,bloqu\u00e9,\"au "
+                                   "niveau 2 depuis le 10/09/2026 (28\u00a0jours de classe), "
+                                   "7\u00a0s\u00e9ries\",0,,2026-10-15"));
     const QString lea = records.filter(QRegularExpression(QStringLiteral("^L\u00e9a,"))).value(0);
     // The level she played then is the level of her first series after.
     QCOMPARE(lea, QStringLiteral("L\u00e9a,1,,0,,,0,,,0,aucune,aucune s\u00e9rie "
-                                 "enregistr\u00e9e,0"));
+                                 "enregistr\u00e9e,0,,2026-10-15"));
 
     // Her own history keeps the days of the period only.
     const Run november =
@@ -190,6 +283,170 @@ void TestBilanProgress::periodLimitsTheReport()
     for (qsizetype i = 0; i < 8; ++i)
         QVERIFY2(pageTexts[i].contains(QStringLiteral("du 01/11/2026 au 30/11/2026")),
                  qPrintable(pageTexts[i]));
+}
+
+// The table printed the same with and without --depuis: the period showed
+// nowhere, and the series at the level, their points and the reason were
+// counted over the whole history.
+void TestBilanProgress::periodChangesTheTableAndTheReasons()
+{
+    Home home;
+    writeRealClass(home);
+    const bilan::Period december{QDate(2026, 12, 1), today};
+    QList<Played> noe = stuckAt(3, schoolStart, today, 179);
+    noe.removeIf([&](const Played &p) { return p.date < december.from; });
+
+    const bilan::ClassReport report = bilan::readClass({home.dataDir()});
+    const bilan::PupilProgress progress =
+        progressOf(QStringLiteral("No\u00e9"), report, december, today);
+    QCOMPARE(progress.need, bilan::Need::Stuck);
+    QCOMPARE(progress.levelSince, schoolStart);
+    QCOMPARE(progress.seriesAtLevel, noe.size());
+    QCOMPARE(progress.lastPointsAtLevel.value_or(-1), noe.last().points);
+    int best = 0;
+    for (const Played &p : noe)
+        best = qMax(best, p.points);
+    QCOMPARE(progress.bestPointsAtLevel.value_or(-1), best);
+    QCOMPARE(progress.reason,
+             QStringLiteral("au niveau 3 depuis le 03/09/2026, %1\u00a0s\u00e9ries "
+                            "depuis le 01/12/2026")
+                 .arg(noe.size()));
+
+    const QStringList until{QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")};
+    const Run whole = runBilan(home, until);
+    const Run since = runBilan(
+        home, until + QStringList{QStringLiteral("--depuis"), QStringLiteral("01/12/2026")});
+    QCOMPARE(whole.exitCode, 0);
+    QCOMPARE(since.exitCode, 0);
+    QVERIFY2(whole.text().contains(bilan::french(
+                 QStringLiteral("\nP\u00e9riode : toutes les s\u00e9ries jusqu'au 16/12/2026\n"))),
+             whole.out.constData());
+    QVERIFY2(since.text().contains(
+                 bilan::french(QStringLiteral("\nP\u00e9riode : du 01/12/2026 au 16/12/2026\n"))),
+             since.out.constData());
+    const QRegularExpression noeRow(QStringLiteral("\nNo\u00e9 +3 +03/09/2026 +%1 +%2 +%3 ")
+                                        .arg(noe.size())
+                                        .arg(noe.last().points)
+                                        .arg(best));
+    QVERIFY2(since.text().contains(noeRow), since.out.constData());
+    QVERIFY2(whole.text().contains(QStringLiteral(" 179 ")), whole.out.constData());
+
+    // The spreadsheet gives the period on every row.
+    const Run csv =
+        runBilan(home, until + QStringList{QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
+                                           QStringLiteral("--csv")});
+    const QStringList records = csv.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(records.size(), 1 + 8);
+    for (const QString &record : records.mid(1))
+        QVERIFY2(record.endsWith(QStringLiteral(",2026-12-01,2026-12-16")), qPrintable(record));
+    // And a pupil's history says over which days it is.
+    const Run lea =
+        runBilan(home, until + QStringList{QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
+                                           QStringLiteral("--eleve"), QStringLiteral("lea")});
+    QVERIFY2(lea.text().contains(
+                 bilan::french(QStringLiteral("\nP\u00e9riode : du 01/12/2026 au 16/12/2026\n\n"))),
+             lea.out.constData());
+}
+
+// "Arrêt" counted every Monday to Friday: on the first day back after the
+// autumn holiday, a pupil who last played on the Friday before it was
+// flagged for eleven "school days" that the class spent at home.
+void TestBilanProgress::holidaysAndWednesdaysAreNoSchoolDays_data()
+{
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<int>("need");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("reason");
+    const QString stopped = QStringLiteral("plus de s\u00e9rie depuis le 16/10/2026 "
+                                           "(%1\u00a0jours de classe)");
+    using N = bilan::Need;
+    QTest::newRow("the last day before the holiday")
+        << QDate(2026, 10, 16) << int(N::None) << 0 << "";
+    QTest::newRow("the first day back") << QDate(2026, 11, 2) << int(N::None) << 1 << "";
+    // Back on Monday 2 November; 4 and 11 November are Wednesdays.
+    QTest::newRow("nine days of class") << QDate(2026, 11, 16) << int(N::None) << 9 << "";
+    QTest::newRow("ten days of class")
+        << QDate(2026, 11, 17) << int(N::Stopped) << 10 << stopped.arg(10);
+    QTest::newRow("a Wednesday adds none")
+        << QDate(2026, 11, 18) << int(N::Stopped) << 10 << stopped.arg(10);
+    QTest::newRow("nor does Christmas")
+        << QDate(2027, 1, 4) << int(N::Stopped) << 29 << stopped.arg(29);
+}
+
+void TestBilanProgress::holidaysAndWednesdaysAreNoSchoolDays()
+{
+    QFETCH(QDate, end);
+    QFETCH(int, need);
+    QFETCH(int, days);
+    QFETCH(QString, reason);
+    Home home;
+    writeSchoolYear(home);
+    const bilan::ClassReport report = bilan::readClass({home.dataDir()});
+    const bilan::PupilProgress gaelle = progressOn(end, QStringLiteral("Ga\u00eblle"), report);
+    QCOMPARE(int(gaelle.need), need);
+    QCOMPARE(int(gaelle.classDaysSinceLast), days);
+    QCOMPARE(gaelle.reason, reason);
+}
+
+// A pupil who played rarely was never stuck: Adèle sat at level 1 from
+// September to March with 19 series, one short of the rule. Time at the
+// level counts too, in days of class play; a pupil who plays twice a week
+// and moves up every three weeks is never flagged.
+void TestBilanProgress::rarePlayerIsStuckAndSteadyClimberIsNot()
+{
+    Home home;
+    writeSchoolYear(home);
+    const bilan::ClassReport report = bilan::readClass({home.dataDir()});
+    const QDate march(2027, 3, 15);
+    const bilan::PupilProgress adele = progressOn(march, QStringLiteral("Ad\u00e8le"), report);
+    QCOMPARE(adele.need, bilan::Need::Stuck);
+    const qsizetype days = playDays(QDate(2026, 9, 4), march).size();
+    QCOMPARE(adele.classDaysAtLevel, days);
+    QCOMPARE(adele.reason, QStringLiteral("au niveau 1 depuis le 03/09/2026 (%1\u00a0jours de "
+                                          "classe), 19\u00a0s\u00e9ries")
+                               .arg(days));
+
+    for (const QDate &day : playDays(QDate(2026, 9, 3), QDate(2027, 3, 31))) {
+        const bilan::PupilProgress baptiste = progressOn(day, QStringLiteral("Baptiste"), report);
+        QVERIFY2(!baptiste.needsHelp(), qPrintable(day.toString() + u' ' + baptiste.reason));
+        QVERIFY2(!progressOn(day, QStringLiteral("Paul"), report).needsHelp(),
+                 qPrintable(day.toString()));
+    }
+    // A handful of series is needed: the day before her fifth, Adèle had
+    // been at level 1 for three weeks of class, but had played only four.
+    const QList<Played> series = adeleSeries();
+    const QDate before = playDays(series[3].date, series[4].date.addDays(-1)).last();
+    QVERIFY(playDays(series[0].date.addDays(1), before).size() >= 15);
+    QCOMPARE(progressOn(before, QStringLiteral("Ad\u00e8le"), report).need, bilan::Need::None);
+    QCOMPARE(progressOn(series[4].date, QStringLiteral("Ad\u00e8le"), report).need,
+             bilan::Need::Stuck);
+}
+
+// Under the terminal's table and the printed one, the rules are given
+// whole, with what a day of class is.
+void TestBilanProgress::legendsSayWhatADayOfClassIs()
+{
+    Home home;
+    writeSchoolYear(home);
+    const QStringList until{QStringLiteral("--jusqu-au"), QStringLiteral("15/03/2027")};
+    const Run table = runBilan(home, until);
+    QCOMPARE(table.exitCode, 0);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("classe.pdf"));
+    QCOMPARE(runBilan(home, until + QStringList{QStringLiteral("--pdf"), pdf}).exitCode, 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).section(u'\f', 0, 0);
+    for (const QString &legend : {table.text(), printed}) {
+        const QString words = QString(legend).replace(u'\n', u' ').replace(u'\u00a0', u' ');
+        for (const QString &rule : {QStringLiteral("ou 15 jours de classe au m\u00eame niveau avec "
+                                                   "au moins 5 s\u00e9ries et aucune de 10 points"),
+                                    QStringLiteral("aucune s\u00e9rie pendant 10 jours de classe"),
+                                    QStringLiteral("(vacances, mercredis et jours sans jeu ne "
+                                                   "comptent pas).")})
+            QVERIFY2(words.contains(rule), qPrintable(words));
+    }
 }
 
 void TestBilanProgress::terminalTableFitsEightyColumns()

@@ -221,6 +221,8 @@ private slots:
     void emptyAndRelativeFoldersOfTheSettingsAreIgnored();
     void onlyPlainFilesAreOpenedInTheFoldersRead();
     void everyColumnInViewAndSizeKeptForNextTime();
+    void invertedPeriodIsRefusedAsTheCommandRefusesIt();
+    void teachersHomeWithoutPupilsIsNoError();
 
 private:
     std::unique_ptr<teacher::TeacherWindow> makeWindow(const bilan::Period &period = {});
@@ -800,7 +802,8 @@ void TestTeacher::emptyAndRelativeFoldersOfTheSettingsAreIgnored()
 
 // A folder of the settings naming /dev or /proc opened every device node
 // there and read /proc/kmsg, taking the system's messages from its log: a
-// pipe, a device or a file of the kernel is listed but never opened.
+// pipe or a device is listed but never opened, and a folder of the kernel is
+// no class folder.
 void TestTeacher::onlyPlainFilesAreOpenedInTheFoldersRead()
 {
     const QString odd = home->path() + QStringLiteral("/bizarre/");
@@ -814,6 +817,8 @@ void TestTeacher::onlyPlainFilesAreOpenedInTheFoldersRead()
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     QVERIFY(watch >= 0);
     const auto closing = qScopeGuard([watch] { ::close(watch); });
+    // A pupil's file beside them, so that the folder is read as a class.
+    writeFile(QFile::encodeName(odd + QStringLiteral("L\u00e9a")), pupilFile("2", {}));
     QVERIFY(inotify_add_watch(watch, QFile::encodeName(odd).constData(), IN_OPEN) >= 0);
     settings->setValue(QStringLiteral("dossiers"), QStringList{odd, QStringLiteral("/proc/self")});
     auto window = makeWindow();
@@ -828,16 +833,11 @@ void TestTeacher::onlyPlainFilesAreOpenedInTheFoldersRead()
             at += qsizetype(sizeof(inotify_event)) + event->len;
         }
     }
-    QCOMPARE(opened, QStringList());
-    bool sawStatus = false;
-    for (const ClassRow &row : window->model()->rows()) {
-        if (row.pupil.dataDir != u"/proc/self/" || row.pupil.name != u"status")
-            continue;
-        sawStatus = true;
-        QVERIFY(!row.pupil.readable);
-        QVERIFY2(row.pupil.note.contains(u"syst\u00e8me"), qPrintable(row.pupil.note));
-    }
-    QVERIFY(sawStatus);
+    QVERIFY2(!opened.contains(QStringLiteral("tube")) && !opened.contains(QStringLiteral("rien")),
+             qPrintable(opened.join(u", ")));
+    // The kernel's files are no pupils' folder: /proc/self is not read at all.
+    for (const ClassRow &row : window->model()->rows())
+        QVERIFY2(!row.pupil.dataDir.startsWith(u"/proc/"), qPrintable(row.pupil.dataDir));
     QVERIFY(shownNames(*window).contains(QStringLiteral("tube")));
 }
 
@@ -863,6 +863,98 @@ void TestTeacher::everyColumnInViewAndSizeKeptForNextTime()
     window.reset();
     auto again = makeWindow();
     QCOMPARE(again->size(), QSize(1000, 650));
+}
+
+// The window took a period that ends before it begins, which the command
+// refuses: it says so in the command's words and keeps the period shown.
+void TestTeacher::invertedPeriodIsRefusedAsTheCommandRefusesIt()
+{
+    auto window = makeWindow({QDate(2026, 12, 1), today});
+    auto *from = window->findChild<QDateEdit *>(QStringLiteral("fromDate"));
+    auto *to = window->findChild<QDateEdit *>(QStringLiteral("toDate"));
+    auto *refusal = window->findChild<QLabel *>(QStringLiteral("periodRefusal"));
+    QVERIFY(from && to && refusal);
+    QVERIFY(refusal->isHidden());
+
+    to->setDate(QDate(2026, 11, 1));
+    QVERIFY(!refusal->isHidden());
+    QCOMPARE(refusal->text(), QStringLiteral("La p\u00e9riode finit avant de commencer."));
+    QCOMPARE(window->period().from, QDate(2026, 12, 1));
+    QCOMPARE(window->period().to, today);
+    // What is saved is the period shown, and says it on every row.
+    dialogs.saveAs = home->path() + QStringLiteral("/classe.csv");
+    window->exportSpreadsheet();
+    const QStringList rows = QString::fromUtf8(contentOf(dialogs.saveAs))
+                                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 1 + 4);
+    for (const QString &row : rows.mid(1))
+        QVERIFY2(row.endsWith(QStringLiteral(";2026-12-01;2026-12-16")), qPrintable(row));
+
+    to->setDate(QDate(2026, 12, 10));
+    QVERIFY(refusal->isHidden());
+    QCOMPARE(window->period().to, QDate(2026, 12, 10));
+    from->setDate(QDate(2026, 12, 11));
+    QVERIFY(!refusal->isHidden());
+    QCOMPARE(window->period().from, QDate(2026, 12, 1));
+}
+
+// From a teacher's own account, whose home has no pupils' folder, every
+// start said in red that it could not be read; a home chosen in "Ajouter
+// un dossier" added nothing and said nothing.
+void TestTeacher::teachersHomeWithoutPupilsIsNoError()
+{
+    auto pupilsHome = [&](const QString &name, const QString &pupil) {
+        const QString top = home->path() + u'/' + name;
+        const QString zeko = top + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
+        QFile f(zeko + pupil);
+        if (!QDir().mkpath(zeko) || !f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the fixture");
+        f.write(pupilFile("1", {{QDate(2026, 12, 15), 1, 5}}));
+        return top;
+    };
+    const QString classHome = pupilsHome(QStringLiteral("classe"), QStringLiteral("Tom"));
+    teacher::TeacherServices services;
+    services.today = [] { return today; };
+    services.dialogs = &dialogs;
+    services.ownDataDir = home->path() + QStringLiteral("/prof/Apps_Tivrel/Eleves/ZEKO1/");
+    services.extraDirs = {classHome};
+    services.settings = settings.get();
+    teacher::TeacherWindow window(services);
+    auto *notes = window.findChild<QLabel *>(QStringLiteral("notes"));
+    QVERIFY2(notes->isHidden(), qPrintable(notes->text()));
+    QCOMPARE(shownNames(window), QStringList{QStringLiteral("Tom")});
+    QCOMPARE(window.folders(),
+             QStringList{classHome + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/")});
+
+    // With no pupils' folder at all, the window says where they are.
+    {
+        services.extraDirs.clear();
+        teacher::TeacherWindow alone(services);
+        QVERIFY(alone.findChild<QLabel *>(QStringLiteral("notes"))->isHidden());
+        const QString where = alone.findChild<QLabel *>(QStringLiteral("folders"))->text();
+        QVERIFY2(where.contains(u"Apps_Tivrel/Eleves/ZEKO1"), qPrintable(where));
+    }
+
+    // A home without pupils is told, and not remembered.
+    const QString teachers = home->path() + QStringLiteral("/prof");
+    QVERIFY(QDir().mkpath(teachers + QStringLiteral("/Documents")));
+    dialogs.folderChosen = teachers;
+    window.addFolder();
+    QCOMPARE(dialogs.told.size(), 1);
+    QVERIFY2(dialogs.told[0].startsWith(
+                 QStringLiteral("Le dossier \u00ab %1 \u00bb ne contient aucun fichier "
+                                "d'\u00e9l\u00e8ve")
+                     .arg(teachers)),
+             qPrintable(dialogs.told[0]));
+    QVERIFY(settings->value(QStringLiteral("dossiers")).toStringList().isEmpty());
+    QVERIFY(notes->isHidden());
+
+    // Another account's home gives its pupils.
+    dialogs.folderChosen = pupilsHome(QStringLiteral("autre"), QStringLiteral("Zo\u00e9"));
+    window.addFolder();
+    QCOMPARE(dialogs.told.size(), 1);
+    QCOMPARE(shownNames(window).size(), 2);
+    QVERIFY(shownNames(window).contains(QStringLiteral("Zo\u00e9")));
 }
 
 QTEST_MAIN(TestTeacher)
