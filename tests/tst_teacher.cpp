@@ -5,14 +5,23 @@
 #include "filesizelimit.h"
 #include "pupilfile.h"
 #include "pupilview.h"
+#include "run.h"
 #include "teacherwindow.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -21,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using teacher::ClassModel;
 
@@ -140,6 +150,7 @@ private slots:
     void fullDiskLeavesNoTruncatedReport();
     void foldersAddedAreRememberedAndUnreadableOnesNoted();
     void everyColumnInViewAndSizeKeptForNextTime();
+    void qtDialogsSpokeEnglish();
 
 private:
     std::unique_ptr<teacher::TeacherWindow> makeWindow(const bilan::Period &period = {});
@@ -508,6 +519,29 @@ void TestTeacher::everyColumnInViewAndSizeKeptForNextTime()
     window.reset();
     auto again = makeWindow();
     QCOMPARE(again->size(), QSize(1000, 650));
+}
+
+// The window's own texts were French, but Qt's dialogs around them said
+// "Look in", "Cancel" and "Del".
+void TestTeacher::qtDialogsSpokeEnglish()
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                       QStringLiteral("/qtbase_fr.qm")))
+        QSKIP("Qt's French translations (qt6-translations-l10n) are not installed");
+    const auto removeTranslators =
+        qScopeGuard([] { qDeleteAll(qApp->findChildren<QTranslator *>()); });
+    teacher::prepareApplication(*qApp);
+    QInputDialog ask;
+    ask.setLabelText(QStringLiteral("Nouveau nom\u00a0:"));
+    ask.show();
+    QStringList buttons;
+    for (const QPushButton *button : ask.findChildren<QPushButton *>())
+        buttons.append(button->text().remove(u'&'));
+    ask.close();
+    QVERIFY2(buttons.contains(QStringLiteral("Annuler")), qPrintable(buttons.join(u'|')));
+    auto window = makeWindow();
+    const QAction *remove = window->findChild<QAction *>(QStringLiteral("removePupil"));
+    QCOMPARE(remove->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Suppr"));
 }
 
 QTEST_MAIN(TestTeacher)
