@@ -1,5 +1,7 @@
 #include "classmodel.h"
 
+#include "text.h"
+
 #include <QFont>
 
 namespace teacher {
@@ -41,19 +43,22 @@ QVariant ClassModel::data(const QModelIndex &index, int role) const
         return {};
     const ClassRow &row = m_rows[index.row()];
     const bilan::PupilProgress &p = row.progress;
-    if (role == Qt::FontRole && p.needsHelp() && index.column() == Need) {
+    if (role == Qt::FontRole && p.needsHelp() && index.column() == Kind) {
         QFont bold;
         bold.setBold(true);
         return bold;
     }
     if (role == Qt::ToolTipRole) {
         // A narrow window cuts the reason short; the tip gives it whole.
-        const QString need = index.column() == Need ? needText(row) : QString();
+        const QString need =
+            index.column() == Kind || index.column() == Need ? needText(row) : QString();
         return need.isEmpty() ? row.pupil.note : need;
     }
-    if (role == Qt::TextAlignmentRole &&
-        (index.column() == Level || index.column() == SeriesAtLevel))
-        return int(Qt::AlignRight | Qt::AlignVCenter);
+    // On the row's first line, above the reason.
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignTop |
+                   (index.column() == Level || index.column() == SeriesAtLevel ? Qt::AlignRight
+                                                                               : Qt::AlignLeft));
     const bool sorting = role == sortRole;
     if (role != Qt::DisplayRole && !sorting)
         return {};
@@ -73,8 +78,10 @@ QVariant ClassModel::data(const QModelIndex &index, int role) const
                        : QVariant(QString::number(p.seriesAtLevel));
     case LastSeries:
         return sorting ? QVariant(p.lastSeries) : QVariant(shortDay(p.lastSeries));
+    // Both sorted as the report orders the class: who needs help first.
+    case Kind:
+        return sorting ? QVariant(index.row()) : QVariant(bilan::needWord(p.need));
     case Need:
-        // Sorted as the report orders the class: who needs help first.
         return sorting ? QVariant(index.row()) : QVariant(needText(row));
     default:
         return {};
@@ -85,6 +92,8 @@ QVariant ClassModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
+    // The longer headings on two lines, so that the columns stay as narrow
+    // as their figures and the table fits a small screen.
     switch (section) {
     case Name:
         return QStringLiteral("\u00c9l\u00e8ve");
@@ -95,11 +104,13 @@ QVariant ClassModel::headerData(int section, Qt::Orientation orientation, int ro
     case Since:
         return QStringLiteral("Depuis le");
     case SeriesAtLevel:
-        return QStringLiteral("S\u00e9ries au niveau");
+        return QStringLiteral("S\u00e9ries\nau niveau");
     case LastSeries:
-        return QStringLiteral("Derni\u00e8re s\u00e9rie");
+        return QStringLiteral("Derni\u00e8re\ns\u00e9rie");
+    case Kind:
+        return QStringLiteral("\u00c0 aider");
     case Need:
-        return QStringLiteral("\u00c0 suivre");
+        return QStringLiteral("Pourquoi");
     default:
         return {};
     }
