@@ -6,13 +6,6 @@
 
 namespace teacher {
 
-namespace {
-QString shortDay(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-} // namespace
-
 QString needText(const ClassRow &row)
 {
     if (row.progress.need == bilan::Need::Unreadable && !row.pupil.note.isEmpty())
@@ -59,30 +52,59 @@ QVariant ClassModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignTop |
                    (index.column() == Level || index.column() == SeriesAtLevel ? Qt::AlignRight
                                                                                : Qt::AlignLeft));
-    const bool sorting = role == sortRole;
-    if (role != Qt::DisplayRole && !sorting)
+    if (role == sortRole)
+        return sortValue(row, index);
+    if (role != Qt::DisplayRole)
         return {};
+    // The figures as the command's table gives them, "?" where the file
+    // does not tell.
+    enum Cell { CellLevel = 1, CellSince, CellAtLevel, CellLast = 6, CellNeed = 8 };
+    const auto cell = [&](Cell c) {
+        return bilan::classCells(row.pupil, p, false, QDate(), bilan::DateForm::French,
+                                 bilan::ClassColumns::Terminal)[c];
+    };
     switch (index.column()) {
     case Name:
         return row.pupil.name;
     case Place:
         return row.pupil.place;
     case Level:
-        if (!p.level)
-            return sorting ? QVariant(0) : QVariant(QStringLiteral("?"));
-        return sorting ? QVariant(*p.level) : QVariant(QString::number(*p.level));
+        return cell(CellLevel);
     case Since:
-        return sorting ? QVariant(p.levelSince) : QVariant(shortDay(p.levelSince));
+        return cell(CellSince);
     case SeriesAtLevel:
-        return sorting ? QVariant(qlonglong(p.seriesAtLevel))
-                       : QVariant(QString::number(p.seriesAtLevel));
+        return cell(CellAtLevel);
     case LastSeries:
-        return sorting ? QVariant(p.lastSeries) : QVariant(shortDay(p.lastSeries));
-    // Both sorted as the report orders the class: who needs help first.
+        return cell(CellLast);
     case Kind:
-        return sorting ? QVariant(index.row()) : QVariant(bilan::needWord(p.need));
+        return cell(CellNeed);
     case Need:
-        return sorting ? QVariant(index.row()) : QVariant(needText(row));
+        return needText(row);
+    default:
+        return {};
+    }
+}
+
+QVariant ClassModel::sortValue(const ClassRow &row, const QModelIndex &index) const
+{
+    const bilan::PupilProgress &p = row.progress;
+    switch (index.column()) {
+    case Name:
+        return row.pupil.name;
+    case Place:
+        return row.pupil.place;
+    case Level:
+        return p.level.value_or(0);
+    case Since:
+        return p.levelSince;
+    case SeriesAtLevel:
+        return qlonglong(p.seriesAtLevel);
+    case LastSeries:
+        return row.pupil.series.isEmpty() ? QDate() : row.pupil.series.last().date;
+    // Both as the report orders the class: who needs help first.
+    case Kind:
+    case Need:
+        return index.row();
     default:
         return {};
     }

@@ -8,6 +8,7 @@
 #include "pupilview.h"
 #include "run.h"
 #include "teacherwindow.h"
+#include "text.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -207,6 +208,7 @@ private slots:
     void qtDialogsSpokeEnglish();
     void windowSaidASuivreAndHidTheKind();
     void reasonAndActionsOutOfReachOnSchoolScreens();
+    void unreadableLevelRowHidItsSeries();
 
 private:
     std::unique_ptr<teacher::TeacherWindow> makeWindow(const bilan::Period &period = {});
@@ -710,6 +712,41 @@ void TestTeacher::reasonAndActionsOutOfReachOnSchoolScreens()
         QVERIFY2(table->actions().contains(action), name);
     }
     QCOMPARE(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+// Loïc's level did not read: his row said 0 series at the level and no last
+// series, where the command says "?" and the day of his last series.
+void TestTeacher::unreadableLevelRowHidItsSeries()
+{
+    auto window = makeWindow();
+    int abel = -1;
+    for (int row = 0; row < window->proxy()->rowCount(); ++row) {
+        if (window->proxy()->index(row, ClassModel::Name).data() == QStringLiteral("Abel"))
+            abel = row;
+    }
+    QVERIFY(abel >= 0);
+    auto cell = [&](int column) { return window->proxy()->index(abel, column).data().toString(); };
+    QCOMPARE(cell(ClassModel::Level), QStringLiteral("?"));
+    QCOMPARE(cell(ClassModel::SeriesAtLevel), QStringLiteral("?"));
+    QCOMPARE(cell(ClassModel::LastSeries), QStringLiteral("14/12/2026"));
+    // As the command's table has them, for every pupil.
+    const bilan::ClassReport report = bilan::readClass({dataDir});
+    const bilan::Period period = window->period();
+    for (const bilan::PupilProgress &progress : bilan::classProgress(report, period, today)) {
+        const bilan::Pupil pupil = bilan::withinPeriod(report.pupils[progress.index], period);
+        const QStringList terminal = bilan::classCells(
+            pupil, progress, false, today, bilan::DateForm::French, bilan::ClassColumns::Terminal);
+        window->choose(pupil.name);
+        const int row = window->table()->currentIndex().row();
+        auto shown = [&](int column) {
+            return window->proxy()->index(row, column).data().toString();
+        };
+        QCOMPARE(shown(ClassModel::Level), terminal[1]);
+        QCOMPARE(shown(ClassModel::Since), terminal[2]);
+        QCOMPARE(shown(ClassModel::SeriesAtLevel), terminal[3]);
+        QCOMPARE(shown(ClassModel::LastSeries), terminal[6]);
+        QCOMPARE(shown(ClassModel::Kind), terminal[8]);
+    }
 }
 
 QTEST_MAIN(TestTeacher)
