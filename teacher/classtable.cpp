@@ -22,6 +22,8 @@ ClassTable::ClassTable(int reasonColumn, int widestColumn, QWidget *parent)
     // Always there, so that rows growing or shrinking never change the width
     // that the reasons are laid out in.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Headings in bold over a chosen row would no longer fit their columns.
+    horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(lineHeight());
     verticalHeader()->setDefaultSectionSize(lineHeight());
