@@ -52,59 +52,35 @@ QVariant ClassModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignTop |
                    (index.column() == Level || index.column() == SeriesAtLevel ? Qt::AlignRight
                                                                                : Qt::AlignLeft));
-    if (role == sortRole)
-        return sortValue(row, index);
-    if (role != Qt::DisplayRole)
+    const bool sorting = role == sortRole;
+    if (role != Qt::DisplayRole && !sorting)
         return {};
     // The figures as the command's table gives them, "?" where the file
-    // does not tell.
+    // does not tell; each sorted by its value.
     enum Cell { CellLevel = 1, CellSince, CellAtLevel, CellLast = 6, CellNeed = 8 };
     const auto cell = [&](Cell c) {
         return bilan::classCells(row.pupil, p, false, QDate(), bilan::DateForm::French,
                                  bilan::ClassColumns::Terminal)[c];
     };
+    const QDate last = row.pupil.series.isEmpty() ? QDate() : row.pupil.series.last().date;
     switch (index.column()) {
     case Name:
         return row.pupil.name;
     case Place:
         return row.pupil.place;
     case Level:
-        return cell(CellLevel);
+        return sorting ? QVariant(p.level.value_or(0)) : QVariant(cell(CellLevel));
     case Since:
-        return cell(CellSince);
+        return sorting ? QVariant(p.levelSince) : QVariant(cell(CellSince));
     case SeriesAtLevel:
-        return cell(CellAtLevel);
+        return sorting ? QVariant(qlonglong(p.seriesAtLevel)) : QVariant(cell(CellAtLevel));
     case LastSeries:
-        return cell(CellLast);
+        return sorting ? QVariant(last) : QVariant(cell(CellLast));
+    // Both sorted as the report orders the class: who needs help first.
     case Kind:
-        return cell(CellNeed);
+        return sorting ? QVariant(index.row()) : QVariant(cell(CellNeed));
     case Need:
-        return needText(row);
-    default:
-        return {};
-    }
-}
-
-QVariant ClassModel::sortValue(const ClassRow &row, const QModelIndex &index) const
-{
-    const bilan::PupilProgress &p = row.progress;
-    switch (index.column()) {
-    case Name:
-        return row.pupil.name;
-    case Place:
-        return row.pupil.place;
-    case Level:
-        return p.level.value_or(0);
-    case Since:
-        return p.levelSince;
-    case SeriesAtLevel:
-        return qlonglong(p.seriesAtLevel);
-    case LastSeries:
-        return row.pupil.series.isEmpty() ? QDate() : row.pupil.series.last().date;
-    // Both as the report orders the class: who needs help first.
-    case Kind:
-    case Need:
-        return index.row();
+        return sorting ? QVariant(index.row()) : QVariant(needText(row));
     default:
         return {};
     }

@@ -38,8 +38,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QVariant sortValue(const ClassRow &row, const QModelIndex &index) const;
-
     QList<ClassRow> m_rows;
 };
 
