@@ -18,7 +18,7 @@ constexpr double rowHeight = 6.5;
 constexpr double headerHeight = 11;
 constexpr double reasonHeight = 5;
 
-constexpr double cardsTop = 32;
+constexpr double cardsTop = 34; // under the heading and a legend of three lines
 constexpr double cardGap = 3;
 constexpr double cardWidth = (contentWidth - cardGap) / 2;
 constexpr double cardHeight = (bottomLimit - cardsTop - 4 * cardGap) / 5;
@@ -337,7 +337,7 @@ bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, c
             sheet.line({margin, margin, contentWidth, 7},
                        QStringLiteral("Les progr\u00e8s de chaque \u00e9l\u00e8ve"));
             sheet.setFont(8);
-            sheet.paragraph({margin, margin + 7.5, contentWidth, 8}, legend(), Qt::darkGray);
+            sheet.paragraph({margin, margin + 7.5, contentWidth, 11}, legend(), Qt::darkGray);
         }
         if (!pupils[i].note.isEmpty())
             ++noteNumber;

@@ -55,12 +55,13 @@ struct Word
     QRectF box;
 };
 
-QList<Word> wordsOf(const QString &pdf)
+QList<Word> wordsOf(const QString &pdf, int page = 1)
 {
     QProcess text;
+    const QString number = QString::number(page);
     text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+               {QStringLiteral("-bbox"), QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                pdf, QStringLiteral("-")});
     if (!text.waitForFinished(60000) || text.exitCode() != 0)
         return {};
     static const QRegularExpression word(
@@ -467,6 +468,16 @@ void TestBilanOutput::pageUnexplainedToParents()
     for (const char *words : {"100 secondes", "16 niveaux", "10 points ou plus",
                               "\u00ab Niveau pr\u00e9c\u00e9dent \u00bb"})
         QVERIFY2(text.contains(QString::fromUtf8(words)), words);
+    // The longer legend of the class's drawings ends above the first card.
+    const QString pdf = home.dir.filePath(QStringLiteral("classe.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(bilan::writeClassPdf(&file, bilan::readClass({home.dataDir()}), {}, today));
+    file.close();
+    const auto last = findWord(wordsOf(pdf, 2), QStringLiteral("pr\u00e9c\u00e9dent"));
+    QVERIFY(last);
+    QVERIFY2(last->box.bottom() < bilan::cardChart(0).top() - 8,
+             qPrintable(QString::number(last->box.bottom())));
 }
 
 // A result line dated 31-2-27 was counted as a series where the period was
