@@ -13,6 +13,9 @@ namespace bilan {
 namespace {
 constexpr double datesHeight = 4;
 constexpr double panelGap = 3;
+constexpr double scaleTitleHeight = 5.5;
+// Where a scale's name sits above its highest figure.
+constexpr double scaleTitleRise = 3.5;
 constexpr qint32 highestLevel = 16;
 
 const QColor gridColour{0xd0, 0xd0, 0xd0};
@@ -123,14 +126,18 @@ DateSpan spanOf(const QList<Pupil> &pupils)
 
 ChartFrames chartFrames(const QRectF &area)
 {
-    const double panels = area.height() - datesHeight - panelGap;
+    // A large drawing names its scales above them, out of line with their
+    // figures.
+    const double titles = small(area) ? 0 : scaleTitleHeight;
+    const double gap = panelGap + titles;
+    const double panels = area.height() - titles - datesHeight - gap;
     const double levels = panels * 0.4;
     const double gutter = gutterOf(area);
     const double left = area.left() + gutter;
     const double width = area.width() - 2 * gutter;
     ChartFrames frames;
-    frames.levels = QRectF(left, area.top(), width, levels);
-    frames.points = QRectF(left, area.top() + levels + panelGap, width, panels - levels);
+    frames.levels = QRectF(left, area.top() + titles, width, levels);
+    frames.points = QRectF(left, frames.levels.bottom() + gap, width, panels - levels);
     frames.dates = QRectF(left, area.bottom() - datesHeight, width, datesHeight);
     return frames;
 }
@@ -210,7 +217,7 @@ void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxB
         rightLabel(sheet, lv, y, QString::number(level));
     }
     if (!onCard)
-        rightLabel(sheet, lv, lv.top() + lv.height() * 0.44, QStringLiteral("niveau"), levelColour);
+        rightLabel(sheet, lv, lv.top() - scaleTitleRise, QStringLiteral("niveau"), levelColour);
 
     // Points, on the left: the baseline and the dashed line of a level-up.
     const QRectF &pt = frames.points;
@@ -218,10 +225,11 @@ void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxB
         return pt.bottom() - qMin(points, scale) / scale * pt.height();
     };
     sheet.stroke({pt.left(), pt.bottom(), pt.right(), pt.bottom()}, Qt::darkGray, thin);
+    sheet.stroke({pt.left(), pt.top(), pt.right(), pt.top()}, gridColour, thin);
     leftLabel(sheet, pt, pt.bottom(), QStringLiteral("0"));
     leftLabel(sheet, pt, pt.top(), QString::number(scale));
     if (!onCard)
-        leftLabel(sheet, pt, pt.top() + pt.height() * 0.3, QStringLiteral("points"));
+        leftLabel(sheet, pt, pt.top() - scaleTitleRise, QStringLiteral("points"));
 
     const double slot = time.slotWidth();
     // Thin runs of bars touch; a few bars stay narrow enough to read as bars.
@@ -276,8 +284,24 @@ QString chartLegend()
                "passage au niveau suivant. Barres\u00a0: les points (\u00e9chelle \u00e0 "
                "gauche), moyenne des s\u00e9ries des jours de la barre\u00a0; barre "
                "hachur\u00e9e\u00a0: avec un passage au niveau suivant\u00a0; tirets\u00a0: "
-               "%1\u00a0points.")
+               "%1\u00a0points. Une marche qui descend\u00a0: un retour au niveau d'avant "
+               "(commande \u00ab\u00a0Niveau pr\u00e9c\u00e9dent\u00a0\u00bb).")
         .arg(levelUpPoints);
+}
+
+QString parentsLegend()
+{
+    return QStringLiteral(
+               "Pour lire cette page\u00a0: une s\u00e9rie, c'est %1\u00a0secondes "
+               "d'additions de points sur des cartes. Chaque bonne r\u00e9ponse rapporte un "
+               "point si l'\u00e9l\u00e8ve a regard\u00e9 sous les caches moins de "
+               "%2\u00a0fois. Avec %3\u00a0points ou plus dans une s\u00e9rie, il passe au niveau "
+               "suivant\u00a0; il y a %4\u00a0niveaux, des additions les plus simples aux plus "
+               "difficiles.")
+        .arg(seriesLength)
+        .arg(peekLimit)
+        .arg(levelUpPoints)
+        .arg(highestLevel);
 }
 
 } // namespace bilan

@@ -73,5 +73,8 @@ void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxB
 
 // What the drawings' shapes mean.
 QString chartLegend();
+// What a series, a level and the points that move a pupil up are, for the
+// pupil's parents.
+QString parentsLegend();
 
 } // namespace bilan

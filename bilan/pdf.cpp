@@ -18,7 +18,7 @@ constexpr double rowHeight = 6.5;
 constexpr double headerHeight = 11;
 constexpr double reasonHeight = 5;
 
-constexpr double cardsTop = 32;
+constexpr double cardsTop = 34; // under the heading and a legend of three lines
 constexpr double cardGap = 3;
 constexpr double cardWidth = (contentWidth - cardGap) / 2;
 constexpr double cardHeight = (bottomLimit - cardsTop - 4 * cardGap) / 5;
@@ -219,14 +219,21 @@ QString pupilSubtitle(const Pupil &pupil, const PupilProgress &progress, bool pl
 void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, bool places,
                const DateSpan &span, const QDate &today)
 {
-    pageTitle(sheet, QStringLiteral("Calcul mental \u2014 %1").arg(escaped(pupil.name)),
-              pupilSubtitle(pupil, progress, places, today));
-    double y = margin + 16;
+    sheet.setFont(16, true);
+    sheet.line({margin, margin, contentWidth, 8},
+               QStringLiteral("Calcul mental \u2014 %1").arg(escaped(pupil.name)));
+    // The header wraps rather than lose its end.
+    double y = margin + 9;
+    sheet.setFont(10);
+    y += sheet.paragraph({margin, y, contentWidth, 10},
+                         pupilSubtitle(pupil, progress, places, today), Qt::darkGray) +
+         1.5;
     if (progress.needsHelp() && pupil.readable) {
         sheet.setFont(9, true);
-        sheet.line({margin, y - 1.5, contentWidth, 5},
-                   QStringLiteral("\u00c0 aider (%1)\u00a0: %2")
-                       .arg(needWord(progress.need), progress.reason));
+        y += sheet.paragraph({margin, y, contentWidth, 10},
+                             QStringLiteral("\u00c0 aider (%1)\u00a0: %2")
+                                 .arg(needWord(progress.need), progress.reason)) +
+             1.5;
     }
     if (!pupil.readable || pupil.series.isEmpty()) {
         sheet.setFont(10, false, true);
@@ -239,10 +246,12 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, 
         return;
     }
     sheet.setFont(8);
-    sheet.paragraph({margin, pupilChart().top() - 9, contentWidth, 8}, legend(), Qt::darkGray);
+    sheet.paragraph({margin, pupilChart().top() - 12, contentWidth, 12}, legend(), Qt::darkGray);
     drawProgress(sheet, pupilChart(), pupil, barsOnPage, span);
 
-    y = pupilChart().bottom() + 5;
+    y = pupilChart().bottom() + 4;
+    sheet.setFont(8.5);
+    y += sheet.paragraph({margin, y, contentWidth, 12}, parentsLegend()) + 3;
     if (!pupil.note.isEmpty()) {
         sheet.setFont(9);
         y += sheet.paragraph({margin, y, contentWidth, 10}, pupil.note) + 2;
@@ -274,7 +283,8 @@ QRectF cardChart(int indexOnPage)
 
 QRectF pupilChart()
 {
-    return {margin, 42, contentWidth, 100};
+    // Below a header of two lines, a reason of two and the legend.
+    return {margin, 58, contentWidth, 100};
 }
 
 namespace {
@@ -284,15 +294,18 @@ QString footerText(const Period &period, const QDate &today)
         .arg(frenchDate(today), wording::periodText(period.from, period.to));
 }
 
-// The days the drawings span: the period where it is closed, the series
-// where it is open.
+// The days the drawings span: from the period's start, or the first series
+// when it is open, to the period's end (today when it is open), so that
+// weeks without playing show.
 DateSpan drawnSpan(const QList<Pupil> &pupils, const Period &period, const QDate &today)
 {
     DateSpan span = spanOf(pupils);
     if (period.from.isValid())
         span.first = period.from;
-    if (period.to.isValid())
-        span.last = qMax(span.first, periodEnd(period, today));
+    const QDate end = periodEnd(period, today);
+    span.last = period.to.isValid() || !span.last.isValid() ? end : qMax(span.last, end);
+    if (span.first.isValid())
+        span.last = qMax(span.first, span.last);
     return span;
 }
 bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, const QDate &today)
@@ -324,7 +337,7 @@ bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, c
             sheet.line({margin, margin, contentWidth, 7},
                        QStringLiteral("Les progr\u00e8s de chaque \u00e9l\u00e8ve"));
             sheet.setFont(8);
-            sheet.paragraph({margin, margin + 7.5, contentWidth, 8}, legend(), Qt::darkGray);
+            sheet.paragraph({margin, margin + 7.5, contentWidth, 11}, legend(), Qt::darkGray);
         }
         if (!pupils[i].note.isEmpty())
             ++noteNumber;

@@ -53,9 +53,12 @@ History historyOf(const QList<QByteArray> &lines)
 {
     History history;
     for (qsizetype i = firstResultLine; i < lines.size(); ++i) {
-        if (const auto series = parseSeries(lines[i]))
+        // A day that does not exist (31-2-27) places the series nowhere in
+        // time: it does not read either.
+        const auto series = parseSeries(lines[i]);
+        if (series && series->date.isValid())
             history.series.append(*series);
-        else if (i > firstResultLine)
+        else if (series || i > firstResultLine)
             history.unreadable.append(i + 1);
     }
     return history;

@@ -44,8 +44,9 @@ struct History
     QList<qsizetype> unreadable;
 };
 
-// The series of a file's lines, and the result lines that are none. The
-// third line is the heading whatever it says, unless it reads as a series.
+// The series of a file's lines, and the result lines that are none, or that
+// name no real day. The third line is the heading whatever it says, unless
+// it reads as a series.
 History historyOf(const QList<QByteArray> &lines);
 
 } // namespace players

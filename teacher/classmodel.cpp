@@ -1,15 +1,10 @@
 #include "classmodel.h"
 
+#include "text.h"
+
 #include <QFont>
 
 namespace teacher {
-
-namespace {
-QString shortDay(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-} // namespace
 
 QString needText(const ClassRow &row)
 {
@@ -41,40 +36,50 @@ QVariant ClassModel::data(const QModelIndex &index, int role) const
         return {};
     const ClassRow &row = m_rows[index.row()];
     const bilan::PupilProgress &p = row.progress;
-    if (role == Qt::FontRole && p.needsHelp() && index.column() == Need) {
+    if (role == Qt::FontRole && p.needsHelp() && index.column() == Kind) {
         QFont bold;
         bold.setBold(true);
         return bold;
     }
     if (role == Qt::ToolTipRole) {
         // A narrow window cuts the reason short; the tip gives it whole.
-        const QString need = index.column() == Need ? needText(row) : QString();
+        const QString need =
+            index.column() == Kind || index.column() == Need ? needText(row) : QString();
         return need.isEmpty() ? row.pupil.note : need;
     }
-    if (role == Qt::TextAlignmentRole &&
-        (index.column() == Level || index.column() == SeriesAtLevel))
-        return int(Qt::AlignRight | Qt::AlignVCenter);
+    // On the row's first line, above the reason.
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignTop |
+                   (index.column() == Level || index.column() == SeriesAtLevel ? Qt::AlignRight
+                                                                               : Qt::AlignLeft));
     const bool sorting = role == sortRole;
     if (role != Qt::DisplayRole && !sorting)
         return {};
+    // The figures as the command's table gives them, "?" where the file
+    // does not tell; each sorted by its value.
+    enum Cell { CellLevel = 1, CellSince, CellAtLevel, CellLast = 6, CellNeed = 8 };
+    const auto cell = [&](Cell c) {
+        return bilan::classCells(row.pupil, p, false, QDate(), bilan::DateForm::French,
+                                 bilan::ClassColumns::Terminal)[c];
+    };
+    const QDate last = row.pupil.series.isEmpty() ? QDate() : row.pupil.series.last().date;
     switch (index.column()) {
     case Name:
         return row.pupil.name;
     case Place:
         return row.pupil.place;
     case Level:
-        if (!p.level)
-            return sorting ? QVariant(0) : QVariant(QStringLiteral("?"));
-        return sorting ? QVariant(*p.level) : QVariant(QString::number(*p.level));
+        return sorting ? QVariant(p.level.value_or(0)) : QVariant(cell(CellLevel));
     case Since:
-        return sorting ? QVariant(p.levelSince) : QVariant(shortDay(p.levelSince));
+        return sorting ? QVariant(p.levelSince) : QVariant(cell(CellSince));
     case SeriesAtLevel:
-        return sorting ? QVariant(qlonglong(p.seriesAtLevel))
-                       : QVariant(QString::number(p.seriesAtLevel));
+        return sorting ? QVariant(qlonglong(p.seriesAtLevel)) : QVariant(cell(CellAtLevel));
     case LastSeries:
-        return sorting ? QVariant(p.lastSeries) : QVariant(shortDay(p.lastSeries));
+        return sorting ? QVariant(last) : QVariant(cell(CellLast));
+    // Both sorted as the report orders the class: who needs help first.
+    case Kind:
+        return sorting ? QVariant(index.row()) : QVariant(cell(CellNeed));
     case Need:
-        // Sorted as the report orders the class: who needs help first.
         return sorting ? QVariant(index.row()) : QVariant(needText(row));
     default:
         return {};
@@ -85,6 +90,8 @@ QVariant ClassModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
+    // The longer headings on two lines, so that the columns stay as narrow
+    // as their figures and the table fits a small screen.
     switch (section) {
     case Name:
         return QStringLiteral("\u00c9l\u00e8ve");
@@ -95,11 +102,13 @@ QVariant ClassModel::headerData(int section, Qt::Orientation orientation, int ro
     case Since:
         return QStringLiteral("Depuis le");
     case SeriesAtLevel:
-        return QStringLiteral("S\u00e9ries au niveau");
+        return QStringLiteral("S\u00e9ries\nau niveau");
     case LastSeries:
-        return QStringLiteral("Derni\u00e8re s\u00e9rie");
+        return QStringLiteral("Derni\u00e8re\ns\u00e9rie");
+    case Kind:
+        return QStringLiteral("\u00c0 aider");
     case Need:
-        return QStringLiteral("\u00c0 suivre");
+        return QStringLiteral("Pourquoi");
     default:
         return {};
     }

@@ -22,8 +22,9 @@ class ClassModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // The reason comes last, where the table gives it the width it has left.
-    enum Column { Name, Level, Since, SeriesAtLevel, LastSeries, Place, Need, ColumnCount };
+    // The kind of need beside the name; the reason, last, is written under
+    // the row by the table.
+    enum Column { Name, Kind, Level, Since, SeriesAtLevel, LastSeries, Place, Need, ColumnCount };
     static constexpr int sortRole = Qt::UserRole;
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -40,7 +41,7 @@ private:
     QList<ClassRow> m_rows;
 };
 
-// The words of the "Besoin" cell: the reason, or what is wrong with the file.
+// The reason a pupil needs help, or what is wrong with the file.
 QString needText(const ClassRow &row);
 
 } // namespace teacher

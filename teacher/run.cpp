@@ -2,6 +2,7 @@
 
 #include "home.h"
 #include "teacherwindow.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,11 +10,18 @@
 
 namespace teacher {
 
+void prepareApplication(QApplication &app)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Bilan de la classe"));
+    QApplication::setDesktopFileName(QStringLiteral("calcul-mental-bilan"));
+    // Without the translation files they stay in English.
+    installQtFrenchTranslations(app);
+}
+
 int runWindow(int &argc, char **argv, const QStringList &extraDirs, const bilan::Period &period)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Bilan de la classe"));
-    QApplication::setDesktopFileName(QStringLiteral("calcul-mental-bilan"));
+    prepareApplication(app);
     QtTeacherDialogs dialogs;
     QSettings settings(QStringLiteral("calcul-mental"), QStringLiteral("bilan"));
     TeacherServices services;

@@ -34,7 +34,7 @@ QDate schoolYearStart(const QDate &day)
     return QDate(day.month() >= 9 ? day.year() : day.year() - 1, 9, 1);
 }
 
-// "30 élèves, dont 4 à suivre": the class and who needs the teacher.
+// "30 élèves, dont 4 à aider": the class and who needs the teacher.
 QString classCount(const QList<ClassRow> &rows)
 {
     const auto help = std::count_if(rows.begin(), rows.end(),
@@ -43,13 +43,14 @@ QString classCount(const QList<ClassRow> &rows)
                            : rows.size() == 1
                                ? QStringLiteral("1 \u00e9l\u00e8ve")
                                : QStringLiteral("%1 \u00e9l\u00e8ves").arg(rows.size());
-    return help == 0 ? pupils : QStringLiteral("%1, dont %2 \u00e0 suivre").arg(pupils).arg(help);
+    return help == 0 ? pupils : QStringLiteral("%1, dont %2 \u00e0 aider").arg(pupils).arg(help);
 }
 } // namespace
 
 TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     : QMainWindow(parent), s(std::move(services)), m_model(new ClassModel(this)),
-      m_proxy(new QSortFilterProxyModel(this)), m_table(new QTableView), m_pupil(new PupilView),
+      m_proxy(new QSortFilterProxyModel(this)),
+      m_table(new ClassTable(ClassModel::Need, ClassModel::Name)), m_pupil(new PupilView),
       m_from(new QDateEdit), m_to(new QDateEdit), m_periodRefusal(new QLabel),
       m_folders(new QLabel), m_notes(new QLabel), m_splitter(new QSplitter)
 {
@@ -63,10 +64,6 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
-    m_table->setWordWrap(false);
-    oneLineRows(m_table);
-    // The reason, last, takes the width left; cut short, its tip gives it whole.
-    m_table->horizontalHeader()->setStretchLastSection(true);
     // Unsorted by the teacher, the table keeps the report's order.
     m_table->horizontalHeader()->setSortIndicator(ClassModel::Need, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
@@ -103,8 +100,6 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
 
     m_splitter->addWidget(m_table);
     m_splitter->addWidget(m_pupil);
-    m_splitter->setStretchFactor(0, 3);
-    m_splitter->setStretchFactor(1, 2);
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -113,15 +108,22 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     layout->addWidget(m_splitter, 1);
     setCentralWidget(central);
     buildMenus();
-    // At first, as large as a school's screen allows, the table getting
-    // the room for its columns and the chart the rest.
+    // The pupil's actions under the pointer too, on the table.
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char *name :
+         {"printPupil", "savePupilPdf", "renamePupil", "setLevel", "repairPupil", "removePupil"})
+        m_table->addAction(findChild<QAction *>(QString::fromLatin1(name)));
+    // At first, the whole of a school's small screen, and at most 1280 x 800
+    // of a larger one, leaving room for the window's frame and title.
     const QRect screen = this->screen()->availableGeometry();
-    resize(qMin(1280, screen.width() * 9 / 10), qMin(760, screen.height() * 9 / 10));
-    m_splitter->setSizes({width() * 62 / 100, width() * 38 / 100});
+    resize(qMin(1280, screen.width() - 8), qMin(800, screen.height() - 40));
+    move(screen.topLeft());
     if (s.settings) {
         restoreGeometry(s.settings->value(geometryKey).toByteArray());
-        m_splitter->restoreState(s.settings->value(splitKey).toByteArray());
+        // The teacher's own share, as long as the window keeps its shape.
+        m_splitShared = m_splitter->restoreState(s.settings->value(splitKey).toByteArray());
     }
+    m_splitter->installEventFilter(this);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showChosen(); });
@@ -148,6 +150,37 @@ void TeacherWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
+bool TeacherWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_splitter && event->type() == QEvent::Resize)
+        arrangeSplit(true);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TeacherWindow::arrangeSplit(bool laidOut)
+{
+    constexpr int pupilWidth = 360;
+    const int table = m_table->neededWidth();
+    m_table->setMinimumWidth(table);
+    const Qt::Orientation wanted =
+        width() >= table + pupilWidth + 40 ? Qt::Horizontal : Qt::Vertical;
+    if (m_splitter->orientation() == wanted && m_splitShared)
+        return;
+    const bool beside = wanted == Qt::Horizontal;
+    m_splitter->setOrientation(wanted);
+    m_splitter->setStretchFactor(0, beside ? 3 : 7);
+    m_splitter->setStretchFactor(1, beside ? 2 : 3);
+    // The splitter shares its length out once the layout has given it one.
+    if (!laidOut)
+        return;
+    const int length = beside ? m_splitter->width() : m_splitter->height();
+    // Beside, the table gets room for long names and the drawing the rest.
+    const int first =
+        beside ? qMax(table, qMin(length * 55 / 100, table + 200)) : length * 70 / 100;
+    m_splitter->setSizes({first, qMax(1, length - first)});
+    m_splitShared = true;
+}
+
 void TeacherWindow::actualiser()
 {
     m_refresh.stop();
@@ -169,7 +202,8 @@ void TeacherWindow::actualiser()
     }
     m_model->setRows(std::move(rows));
     m_table->setColumnHidden(ClassModel::Place, !m_report.severalPlaces);
-    m_table->resizeColumnsToContents();
+    m_table->fitContents();
+    arrangeSplit(m_splitter->isVisible());
 
     QStringList shownDirs;
     for (const QString &dir : dirs)

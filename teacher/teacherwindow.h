@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classmodel.h"
+#include "classtable.h"
 #include "dialogs.h"
 #include "progress.h"
 
@@ -14,7 +15,6 @@ class QLabel;
 class QPrinter;
 class QSortFilterProxyModel;
 class QSplitter;
-class QTableView;
 
 // The teacher's window: the class table, the chosen pupil's chart and
 // series, printing and saving the report, and looking after the pupils'
@@ -63,7 +63,7 @@ public:
 
     ClassModel *model() const { return m_model; }
     QSortFilterProxyModel *proxy() const { return m_proxy; }
-    QTableView *table() const { return m_table; }
+    ClassTable *table() const { return m_table; }
     QTimer *refreshTimer() { return &m_refresh; }
     const QFileSystemWatcher &watcher() const { return m_watcher; }
 
@@ -71,9 +71,17 @@ protected:
     // The window's size and the split between the table and the pupil are
     // kept for the next opening.
     void closeEvent(QCloseEvent *event) override;
+    // The splitter, once resized, is shared out between the table and the
+    // pupil.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
+    // The chosen pupil beside the table when the window is wide enough for
+    // both, under it otherwise, so that no column is ever out of sight; the
+    // table never narrower than its columns. Once laid out, the splitter's
+    // length is shared out anew when it turns.
+    void arrangeSplit(bool laidOut);
     void showChosen();
     void updateActions();
     struct Folders
@@ -103,7 +111,7 @@ private:
     bilan::ClassReport m_report;
     ClassModel *m_model;
     QSortFilterProxyModel *m_proxy;
-    QTableView *m_table;
+    ClassTable *m_table;
     PupilView *m_pupil;
     QDateEdit *m_from;
     QDateEdit *m_to;
@@ -112,6 +120,7 @@ private:
     QLabel *m_folders;
     QLabel *m_notes;
     QSplitter *m_splitter;
+    bool m_splitShared = false; // the splitter's length given out to both sides
     QFileSystemWatcher m_watcher;
     QTimer m_refresh;
 };

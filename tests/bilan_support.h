@@ -194,10 +194,11 @@ inline bool isBar(const QImage &page, int x, int y)
 }
 
 // A column holds a bar when a bar's colour shows in the few rows above the
-// floor: the hatching of a bar leaves white between its lines.
+// floor: the hatching of a bar leaves white between its lines, and its thin
+// lines on a card can miss a row or two.
 inline bool isBarColumn(const QImage &page, int x, int floor)
 {
-    for (int y = floor - 4; y <= floor; ++y) {
+    for (int y = floor - 8; y <= floor; ++y) {
         if (isBar(page, x, y))
             return true;
     }

@@ -104,9 +104,9 @@ void TestBilan::summaryOfEachFile_data()
         << fileOf({"Ton niveau \xe9:", "5", "Tes r\xe9sultats :", "8-3-12 -> Niveau 5 : 6 points.",
                    "\xc3\x28 -> Niveau 5 : 9 points."})
         << QStringList{"5", "1 ?", "08/03/2012", "6", "6", "0"} << true;
-    QTest::newRow("last series on no real day")
+    QTest::newRow("last series on no real day, not counted")
         << fileOf({levelHeading, "2", resultsHeading, "30-2-12 -> Niveau 2 : 6 points."})
-        << QStringList{"2", "1", "?", "6", "6", "0"} << false;
+        << QStringList{"2", "0 ?", "", "", "", "0"} << true;
     QTest::newRow("the last seven days, today included")
         << fileOf({levelHeading, "3", resultsHeading, seriesLine(today.addDays(-7), 2, 1),
                    seriesLine(today.addDays(-6), 2, 2), seriesLine(today, 3, 3),

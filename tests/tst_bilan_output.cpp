@@ -5,6 +5,7 @@
 #include "french.h"
 #include "otheraccount.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <sys/stat.h>
@@ -29,6 +30,12 @@ private slots:
     void pupilsPageCarriesNoCommand();
     void pupilIsFoundAsTheTeacherTypesIt_data();
     void pupilIsFoundAsTheTeacherTypesIt();
+    void needLinePrintedOverNoSeries();
+    void pupilHeaderCutShort();
+    void dateAxisStoppedAtLastSeries();
+    void levelLabelReadAsATickAndPointsScaleFloated();
+    void pageUnexplainedToParents();
+    void impossibleDateCountedOnlySometimes();
 };
 
 using namespace bilantest;
@@ -42,6 +49,68 @@ QByteArray entryState(const QString &path)
         return "missing";
     return QByteArray::number(quint64(st.st_ino)) + ' ' + QByteArray::number(quint32(st.st_mode)) +
            ' ' + QByteArray::number(qint64(st.st_size));
+}
+
+// A word of a PDF's first page and where it lies, in millimetres.
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+
+QList<Word> wordsOf(const QString &pdf, int page = 1)
+{
+    QProcess text;
+    const QString number = QString::number(page);
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-bbox"), QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0)
+        return {};
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    constexpr double mm = 25.4 / 72;
+    QList<Word> words;
+    for (const auto &m : word.globalMatch(QString::fromUtf8(text.readAllStandardOutput()))) {
+        const QPointF topLeft(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm);
+        const QPointF bottomRight(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm);
+        words.append({m.captured(5), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
+// The first word that reads so, and the box of the line it starts.
+std::optional<Word> findWord(const QList<Word> &words, const QString &text)
+{
+    for (const Word &w : words) {
+        if (w.text == text)
+            return w;
+    }
+    return std::nullopt;
+}
+
+QString pageText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    // French spacing aside.
+    QString words = QString::fromUtf8(text.readAllStandardOutput());
+    words.replace(u'\u00a0', u' ').replace(u'\u202f', u' ');
+    return words;
+}
+
+// A pupil's page as the library writes it, over the period.
+QString pupilPdf(const Home &home, const QString &name, const bilan::Period &period = {})
+{
+    const bilan::ClassReport report = bilan::readClass({home.dataDir()});
+    const QString pdf = home.dir.filePath(name + QStringLiteral(".pdf"));
+    QFile file(pdf);
+    if (!file.open(QIODevice::WriteOnly) ||
+        !bilan::writePupilPdf(&file, report, bilan::pupilsNamed(report, name), period, today))
+        return {};
+    return pdf;
 }
 
 enum class Target { Fifo, Device, LinkToPupil, DanglingLinkIntoData, Lock, ThroughLinkedFolder };
@@ -361,6 +430,148 @@ void TestBilanOutput::pupilIsFoundAsTheTeacherTypesIt()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2((exitCode == 0 ? run.text() : run.err).startsWith(shown),
              qPrintable(run.text() + run.err));
+}
+
+// The page of a pupil without series printed "À aider (aucune)" and
+// "Aucune série enregistrée." on top of each other.
+void TestBilanOutput::needLinePrintedOverNoSeries()
+{
+    Home home;
+    writeClass(home);
+    const QList<Word> words = wordsOf(pupilPdf(home, QStringLiteral("zo\u00e9")));
+    const auto need = findWord(words, QStringLiteral("(aucune)"));
+    const auto none = findWord(words, QStringLiteral("Aucune"));
+    QVERIFY(need && none);
+    QVERIFY2(need->box.bottom() <= none->box.top(),
+             qPrintable(QStringLiteral("%1 over %2").arg(need->box.bottom()).arg(none->box.top())));
+}
+
+// The line under the pupil's name was cut with "…" before the day of the
+// report.
+void TestBilanOutput::pupilHeaderCutShort()
+{
+    Home home;
+    QList<QByteArray> lines{levelHeading, "3", resultsHeading,
+                            seriesLine(QDate(2026, 9, 3), 2, 12)};
+    for (int i = 0; i < 25; ++i)
+        lines.append(seriesLine(QDate(2026, 9, 4).addDays(3 * i), 3, 5));
+    home.write(QStringLiteral("Marie-Charlotte"), fileOf(lines));
+    const QString text = pageText(pupilPdf(home, QStringLiteral("Marie-Charlotte")));
+    const QString header = text.section(QStringLiteral("Trait plein"), 0, 0);
+    QVERIFY2(!header.contains(u'\u2026'), qPrintable(header));
+    QVERIFY2(header.simplified().contains(
+                 QStringLiteral("26 s\u00e9ries dans la p\u00e9riode \u00b7 bilan du 16/12/2026")),
+             qPrintable(header));
+}
+
+// Two months without playing did not show: the dates stopped at the
+// pupil's last series instead of the period's end.
+void TestBilanOutput::dateAxisStoppedAtLastSeries()
+{
+    Home home;
+    home.write(QStringLiteral("Tom"),
+               fileOf({levelHeading, "2", resultsHeading, seriesLine(QDate(2026, 9, 7), 1, 12),
+                       seriesLine(QDate(2026, 10, 9), 2, 5)}));
+    for (const bilan::Period &period :
+         {bilan::Period{}, bilan::Period{QDate(2026, 9, 1), QDate(2026, 12, 16)}}) {
+        const QString text = pageText(pupilPdf(home, QStringLiteral("Tom"), period));
+        QVERIFY2(text.contains(QStringLiteral("nov.")) &&
+                     text.contains(QStringLiteral("d\u00e9c.")),
+                 qPrintable(text));
+    }
+}
+
+// "niveau" was printed beside the 8 of the level scale, so that a level-4
+// page read "niveau 8"; the top of the points scale ("20") floated with no
+// line to read it against.
+void TestBilanOutput::levelLabelReadAsATickAndPointsScaleFloated()
+{
+    Home home;
+    writeClass(home);
+    const QString pdf = pupilPdf(home, QStringLiteral("L\u00e9a"));
+    const bilan::ChartFrames frames = bilan::chartFrames(bilan::pupilChart());
+    QList<Word> words;
+    for (const Word &w : wordsOf(pdf)) {
+        if (bilan::pupilChart().contains(w.box.center()))
+            words.append(w);
+    }
+    const auto label = findWord(words, QStringLiteral("niveau"));
+    QVERIFY(label);
+    QVERIFY2(label->box.left() > frames.levels.right(), "the label is by the level scale");
+    for (const Word &w : words) {
+        bool number = false;
+        w.text.toInt(&number);
+        if (number && w.box.left() > frames.levels.right()) {
+            QVERIFY2(w.box.top() >= label->box.bottom() - 0.2,
+                     qPrintable(w.text + QStringLiteral(" beside \"niveau\"")));
+        }
+    }
+    const QImage page = render(pdf).value(0);
+    QVERIFY(!page.isNull());
+    const QRectF &points = frames.points;
+    const int y = px(points.top());
+    int grid = 0;
+    const int width = px(points.right()) - px(points.left());
+    for (int x = px(points.left()); x < px(points.right()); ++x) {
+        bool line = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            line = line || qGray(page.pixel(x, y + dy)) < 235;
+        grid += line;
+    }
+    QVERIFY2(grid > width * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(grid).arg(width)));
+}
+
+// A parent reading the page was told neither what a series, a level and
+// the ten points are, nor why the level's line steps down where the
+// teacher used "Niveau précédent".
+void TestBilanOutput::pageUnexplainedToParents()
+{
+    Home home;
+    home.write(QStringLiteral("Tom"),
+               fileOf({levelHeading, "2", resultsHeading, seriesLine(today.addDays(-9), 1, 12),
+                       seriesLine(today.addDays(-8), 2, 12), seriesLine(today.addDays(-2), 2, 4)}));
+    const QString text = pageText(pupilPdf(home, QStringLiteral("Tom"))).simplified();
+    for (const char *words : {"100 secondes", "16 niveaux", "10 points ou plus",
+                              "\u00ab Niveau pr\u00e9c\u00e9dent \u00bb"})
+        QVERIFY2(text.contains(QString::fromUtf8(words)), words);
+    // The longer legend of the class's drawings ends above the first card.
+    const QString pdf = home.dir.filePath(QStringLiteral("classe.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(bilan::writeClassPdf(&file, bilan::readClass({home.dataDir()}), {}, today));
+    file.close();
+    const auto last = findWord(wordsOf(pdf, 2), QStringLiteral("pr\u00e9c\u00e9dent"));
+    QVERIFY(last);
+    QVERIFY2(last->box.bottom() < bilan::cardChart(0).top() - 8,
+             qPrintable(QString::number(last->box.bottom())));
+}
+
+// A result line dated 31-2-27 was counted as a series where the period was
+// open (44 series) and left out of the window's PDF (43), with nothing said
+// but a "?" for its date: it is a line that does not read, like the others.
+void TestBilanOutput::impossibleDateCountedOnlySometimes()
+{
+    Home home;
+    home.write(QStringLiteral("Tom"),
+               fileOf({levelHeading, "2", resultsHeading, seriesLine(today.addDays(-9), 1, 12),
+                       "31-2-27 -> Niveau 2 : 4 points.", seriesLine(today.addDays(-2), 2, 4)}));
+    const bilan::ClassReport report = bilan::readClass({home.dataDir()});
+    QCOMPARE(report.pupils.size(), 1);
+    QCOMPARE(report.pupils[0].series.size(), 2);
+    QCOMPARE(report.pupils[0].unreadableLines, 1);
+    QVERIFY2(report.pupils[0].note.contains(QStringLiteral("(ligne 5)")),
+             qPrintable(report.pupils[0].note));
+    for (const bilan::Period &period :
+         {bilan::Period{}, bilan::Period{QDate(2026, 9, 1), QDate(2026, 12, 16)}}) {
+        const QString text = pageText(pupilPdf(home, QStringLiteral("Tom"), period)).simplified();
+        QVERIFY2(text.contains(QStringLiteral("2 s\u00e9ries dans la p\u00e9riode")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("1 ligne ne se lit pas")), qPrintable(text));
+    }
+    const Run run = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("Tom")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.text().contains(QStringLiteral("S\u00e9ries\u00a0: 2")), qPrintable(run.text()));
+    QVERIFY2(run.err.contains(QStringLiteral("(ligne 5)")), qPrintable(run.err));
 }
 
 QTEST_MAIN(TestBilanOutput)

@@ -474,7 +474,11 @@ void TestBilanProgress::greyPrintKeepsEveryKindApart()
     writeRealClass(home);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("ines.pdf"));
+    // Her drawing spans the period, which ends on the fixture's today
+    // whatever the machine's clock says.
     const Run run = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("In\u00e8s"),
+                                    QStringLiteral("--depuis"), QStringLiteral("21/09/2026"),
+                                    QStringLiteral("--jusqu-au"), today.toString(u"dd/MM/yyyy"),
                                     QStringLiteral("--pdf"), pdf});
     QCOMPARE(run.exitCode, 0);
     QProcess grey;

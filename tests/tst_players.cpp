@@ -257,6 +257,9 @@ void TestPlayers::historyCountsLinesThatDoNotRead_data()
                  "",
                  three}
         << QList<int>{12, 3} << QList<qsizetype>{5, 6, 7, 8};
+    QTest::addRow("a day that does not exist")
+        << Lines{head, "1", results, twelve, "31-2-27 -> Niveau 1 : 4 points.", three}
+        << QList<int>{12, 3} << QList<qsizetype>{5};
     QTest::addRow("no level line at all") << Lines{head} << QList<int>{} << QList<qsizetype>{};
 }
 

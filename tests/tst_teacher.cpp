@@ -2,27 +2,39 @@
 // chosen pupil, printing and saving, and the care of the pupils' files with
 // its confirmations and refusals.
 #include "care.h"
+#include "classtable.h"
 #include "filesizelimit.h"
 #include "otheraccount.h"
 #include "pupilfile.h"
 #include "pupilview.h"
+#include "run.h"
 #include "teacherwindow.h"
+#include "text.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -191,6 +203,58 @@ QByteArray rawContent(const QByteArray &path)
     return bytes.left(qMax<ssize_t>(got, 0));
 }
 
+// A class of thirty over the autumn term: every third pupil stuck at a low
+// level, a few who stopped in November, one who never played, one whose
+// level does not read, and a long double name.
+QMap<QString, QByteArray> classOfThirty()
+{
+    const QStringList names{QStringLiteral("Adam"),        QStringLiteral("Ad\u00e8le"),
+                            QStringLiteral("Ambre"),       QStringLiteral("Ana\u00efs"),
+                            QStringLiteral("Arthur"),      QStringLiteral("Chlo\u00e9"),
+                            QStringLiteral("\u00c9mile"),  QStringLiteral("Ethan"),
+                            QStringLiteral("Gabriel"),     QStringLiteral("Hugo"),
+                            QStringLiteral("In\u00e8s"),   QStringLiteral("Iris"),
+                            QStringLiteral("Jade"),        QStringLiteral("Jules"),
+                            QStringLiteral("Julia"),       QStringLiteral("L\u00e9a"),
+                            QStringLiteral("Lina"),        QStringLiteral("Lo\u00efc"),
+                            QStringLiteral("Lou"),         QStringLiteral("Louis"),
+                            QStringLiteral("Ma\u00eblys"), QStringLiteral("Malo"),
+                            QStringLiteral("Manon"),       QStringLiteral("Marie-Charlotte"),
+                            QStringLiteral("Nathan"),      QStringLiteral("No\u00e9"),
+                            QStringLiteral("Paul"),        QStringLiteral("Rapha\u00ebl"),
+                            QStringLiteral("Rose"),        QStringLiteral("Zo\u00e9")};
+    QMap<QString, QByteArray> files;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QList<std::tuple<QDate, int, int>> series;
+        const bool stuck = i % 3 == 0;
+        const QDate last = i % 7 == 1 ? QDate(2026, 11, 13) : QDate(2026, 12, 15);
+        int level = 1;
+        for (QDate day(2026, 9, 3); day <= last; day = day.addDays(1)) {
+            if (day.dayOfWeek() == 3 || day.dayOfWeek() > 5)
+                continue;
+            const int points = stuck ? int(day.day() % 9) : int((day.day() + i) % 12);
+            series.append({day, level, points});
+            if (points >= 10 && level < 16)
+                ++level;
+        }
+        if (names[i] == QStringLiteral("Rose"))
+            series.clear();
+        files.insert(names[i],
+                     pupilFile(names[i] == QStringLiteral("Lo\u00efc") ? QByteArray("huit")
+                                                                       : QByteArray::number(level),
+                               series));
+    }
+    return files;
+}
+
+// Whether a text laid out as the table does fits the rectangle.
+bool fits(const QFontMetrics &metrics, const QRect &rect, const QString &text, bool wrap)
+{
+    const QRect needed = metrics.boundingRect(QRect(0, 0, rect.width(), 100000),
+                                              wrap ? int(Qt::TextWordWrap) : 0, text);
+    return needed.width() <= rect.width() && needed.height() <= rect.height();
+}
+
 } // namespace
 
 class TestTeacher : public QObject
@@ -223,6 +287,10 @@ private slots:
     void everyColumnInViewAndSizeKeptForNextTime();
     void invertedPeriodIsRefusedAsTheCommandRefusesIt();
     void teachersHomeWithoutPupilsIsNoError();
+    void qtDialogsSpokeEnglish();
+    void windowSaidASuivreAndHidTheKind();
+    void reasonAndActionsOutOfReachOnSchoolScreens();
+    void unreadableLevelRowHidItsSeries();
 
 private:
     std::unique_ptr<teacher::TeacherWindow> makeWindow(const bilan::Period &period = {});
@@ -842,21 +910,21 @@ void TestTeacher::onlyPlainFilesAreOpenedInTheFoldersRead()
 }
 
 // The class table was half hidden behind a horizontal scroll bar: at the
-// size of a school's screen, every column shows, the reason taking what is
-// left, and the window opens again as the teacher left it.
+// size of a school's screen, every column shows, and the window opens again
+// as the teacher left it.
 void TestTeacher::everyColumnInViewAndSizeKeptForNextTime()
 {
     auto window = makeWindow();
     QCOMPARE(window->statusBar()->currentMessage(),
-             QStringLiteral("4 \u00e9l\u00e8ves, dont 3 \u00e0 suivre"));
+             QStringLiteral("4 \u00e9l\u00e8ves, dont 3 \u00e0 aider"));
     window->resize(1152, 720);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTableView *table = window->table();
     QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
-    const int needLeft = table->columnViewportPosition(ClassModel::Need);
-    QVERIFY(needLeft > 0);
-    QVERIFY(needLeft + table->columnWidth(ClassModel::Need) <= table->viewport()->width());
+    const int lastLeft = table->columnViewportPosition(ClassModel::LastSeries);
+    QVERIFY(lastLeft > 0);
+    QVERIFY(lastLeft + table->columnWidth(ClassModel::LastSeries) <= table->viewport()->width());
 
     window->resize(1000, 650);
     window->close();
@@ -955,6 +1023,176 @@ void TestTeacher::teachersHomeWithoutPupilsIsNoError()
     QCOMPARE(dialogs.told.size(), 1);
     QCOMPARE(shownNames(window).size(), 2);
     QVERIFY(shownNames(window).contains(QStringLiteral("Zo\u00e9")));
+}
+
+// The window's own texts were French, but Qt's dialogs around them said
+// "Look in", "Cancel" and "Del".
+void TestTeacher::qtDialogsSpokeEnglish()
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                       QStringLiteral("/qtbase_fr.qm")))
+        QSKIP("Qt's French translations (qt6-translations-l10n) are not installed");
+    const auto removeTranslators =
+        qScopeGuard([] { qDeleteAll(qApp->findChildren<QTranslator *>()); });
+    teacher::prepareApplication(*qApp);
+    QInputDialog ask;
+    ask.setLabelText(QStringLiteral("Nouveau nom\u00a0:"));
+    ask.show();
+    QStringList buttons;
+    for (const QPushButton *button : ask.findChildren<QPushButton *>())
+        buttons.append(button->text().remove(u'&'));
+    ask.close();
+    QVERIFY2(buttons.contains(QStringLiteral("Annuler")), qPrintable(buttons.join(u'|')));
+    auto window = makeWindow();
+    const QAction *remove = window->findChild<QAction *>(QStringLiteral("removePupil"));
+    QCOMPARE(remove->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Suppr"));
+}
+
+// The window said "À suivre" where the terminal and the page say "À aider",
+// and never said whether a pupil was stuck or had stopped.
+void TestTeacher::windowSaidASuivreAndHidTheKind()
+{
+    auto window = makeWindow();
+    QCOMPARE(window->model()->headerData(ClassModel::Kind, Qt::Horizontal, Qt::DisplayRole),
+             QVariant(QStringLiteral("\u00c0 aider")));
+    for (int column = 0; column < ClassModel::ColumnCount; ++column)
+        QVERIFY(!window->model()
+                     ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+                     .toString()
+                     .contains(u"suivre"));
+    QVERIFY2(window->statusBar()->currentMessage().endsWith(u"dont 3 \u00e0 aider"),
+             qPrintable(window->statusBar()->currentMessage()));
+    QCOMPARE(window->table()->columnViewportPosition(ClassModel::Kind),
+             window->table()->columnWidth(ClassModel::Name));
+    QStringList kinds;
+    for (int row = 0; row < window->proxy()->rowCount(); ++row)
+        kinds.append(window->proxy()->index(row, ClassModel::Kind).data().toString());
+    QCOMPARE(kinds, (QStringList{QStringLiteral("bloqu\u00e9"), QStringLiteral("arr\u00eat"),
+                                 QStringLiteral("?"), QString()}));
+}
+
+// At 1024 x 768 the reason was off screen, at 1280 x 1024 it was cut, and
+// at twice the scale neither the reason nor the pupil's actions could be
+// reached. On the screen it is given (CTest runs it on a school's screen,
+// at scale 1 and 2), the window opens within the screen, every cell's text
+// shows whole without scrolling sideways, every reason can be scrolled to
+// and read whole under its row, and every action is in a menu in view.
+void TestTeacher::reasonAndActionsOutOfReachOnSchoolScreens()
+{
+    for (const QString &name : QDir(dataDir).entryList(QDir::Files))
+        QVERIFY(QFile::remove(path(name)));
+    const auto files = classOfThirty();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QFile f(path(it.key()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(it.value());
+    }
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY2(screen.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    window->choose(QStringLiteral("No\u00e9"));
+
+    teacher::ClassTable *table = window->table();
+    QCOMPARE(window->model()->rowCount(), 30);
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+    const QFontMetrics metrics = table->fontMetrics();
+    const int margin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    int reasons = 0;
+    for (int row = 0; row < window->proxy()->rowCount(); ++row) {
+        for (int column = 0; column < ClassModel::ColumnCount; ++column) {
+            if (table->isColumnHidden(column))
+                continue;
+            const QModelIndex index = window->proxy()->index(row, column);
+            const QRect cell = table->visualRect(index).adjusted(margin, 0, -margin, 0);
+            QVERIFY(cell.left() >= 0 && cell.right() < table->viewport()->width());
+            QVERIFY2(fits(metrics, cell, index.data().toString(), false),
+                     qPrintable(QStringLiteral("%1 in %2 x %3")
+                                    .arg(index.data().toString())
+                                    .arg(cell.width())
+                                    .arg(cell.height())));
+        }
+        const QString reason = teacher::needText(
+            window->model()
+                ->rows()[window->proxy()->mapToSource(window->proxy()->index(row, 0)).row()]);
+        if (reason.isEmpty())
+            continue;
+        ++reasons;
+        table->scrollTo(window->proxy()->index(row, 0));
+        const QRect box = table->reasonRect(row);
+        QVERIFY(table->viewport()->rect().contains(box));
+        QVERIFY2(fits(metrics, box, reason, true), qPrintable(reason));
+        // The reason is drawn there: dark pixels on its line.
+        const QImage shown = table->viewport()->grab(box).toImage();
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                dark += shown.pixelColor(x, y).lightness() < 128;
+        }
+        QVERIFY2(dark > 20 * reason.size() / 10, qPrintable(reason));
+    }
+    QCOMPARE(reasons, 16);
+
+    // Every menu's title in view on the menu bar, the pupil's actions in
+    // its menu and under the pointer on the table.
+    QMenuBar *bar = window->menuBar();
+    QVERIFY(bar->isVisible());
+    QStringList menus;
+    for (QAction *menu : bar->actions()) {
+        QVERIFY(bar->rect().contains(bar->actionGeometry(menu)));
+        menus.append(menu->text().remove(u'&'));
+    }
+    QCOMPARE(menus, (QStringList{QStringLiteral("Fichier"), QStringLiteral("\u00c9l\u00e8ve")}));
+    const QList<QAction *> pupilActions = bar->actions()[1]->menu()->actions();
+    for (const char *name :
+         {"printPupil", "savePupilPdf", "renamePupil", "setLevel", "repairPupil", "removePupil"}) {
+        auto *action = window->findChild<QAction *>(QString::fromLatin1(name));
+        QVERIFY2(action && pupilActions.contains(action), name);
+        QVERIFY2(table->actions().contains(action), name);
+    }
+    QCOMPARE(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+// Loïc's level did not read: his row said 0 series at the level and no last
+// series, where the command says "?" and the day of his last series.
+void TestTeacher::unreadableLevelRowHidItsSeries()
+{
+    auto window = makeWindow();
+    int abel = -1;
+    for (int row = 0; row < window->proxy()->rowCount(); ++row) {
+        if (window->proxy()->index(row, ClassModel::Name).data() == QStringLiteral("Abel"))
+            abel = row;
+    }
+    QVERIFY(abel >= 0);
+    auto cell = [&](int column) { return window->proxy()->index(abel, column).data().toString(); };
+    QCOMPARE(cell(ClassModel::Level), QStringLiteral("?"));
+    QCOMPARE(cell(ClassModel::SeriesAtLevel), QStringLiteral("?"));
+    QCOMPARE(cell(ClassModel::LastSeries), QStringLiteral("14/12/2026"));
+    // As the command's table has them, for every pupil.
+    const bilan::ClassReport report = bilan::readClass({dataDir});
+    const bilan::Period period = window->period();
+    for (const bilan::PupilProgress &progress : bilan::classProgress(report, period, today)) {
+        const bilan::Pupil pupil = bilan::withinPeriod(report.pupils[progress.index], period);
+        const QStringList terminal = bilan::classCells(
+            pupil, progress, false, today, bilan::DateForm::French, bilan::ClassColumns::Terminal);
+        window->choose(pupil.name);
+        const int row = window->table()->currentIndex().row();
+        auto shown = [&](int column) {
+            return window->proxy()->index(row, column).data().toString();
+        };
+        QCOMPARE(shown(ClassModel::Level), terminal[1]);
+        QCOMPARE(shown(ClassModel::Since), terminal[2]);
+        QCOMPARE(shown(ClassModel::SeriesAtLevel), terminal[3]);
+        QCOMPARE(shown(ClassModel::LastSeries), terminal[6]);
+        QCOMPARE(shown(ClassModel::Kind), terminal[8]);
+    }
 }
 
 QTEST_MAIN(TestTeacher)
