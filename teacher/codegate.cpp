@@ -22,8 +22,8 @@ bool chooseFirstCode(TeacherCode &code, CodeDialogs &dialogs, QWidget *parent)
 {
     for (;;) {
         const std::optional<QString> first = dialogs.askCode(
-            parent, QStringLiteral("Choisissez le code de l'enseignant : il sera demandé à chaque "
-                                   "ouverture de cette fenêtre (au moins %1 caractères).")
+            parent, QStringLiteral("Choisissez le code de l'enseignant, qui sera demandé\n"
+                                   "à chaque ouverture du bilan (au moins %1 caractères) :")
                         .arg(shortestCode));
         if (!first)
             return false;
