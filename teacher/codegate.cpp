@@ -56,7 +56,8 @@ bool unlock(TeacherCode &code, CodeDialogs &dialogs, QWidget *parent)
 {
     if (!code.isChosen())
         return chooseFirstCode(code, dialogs, parent);
-    QString why = QStringLiteral("Trop d'essais manqués.");
+    const QString tooMany = QStringLiteral("Trop d'essais manqués.");
+    QString why = tooMany; // a wait left from an earlier opening
     for (;;) {
         const std::chrono::milliseconds left = code.timeToWait();
         if (left > std::chrono::milliseconds::zero() && !dialogs.wait(parent, why, left))
@@ -71,8 +72,8 @@ bool unlock(TeacherCode &code, CodeDialogs &dialogs, QWidget *parent)
         case TeacherCode::Check::Wrong:
             why = QStringLiteral("Ce n'est pas le bon code.");
             break;
-        case TeacherCode::Check::TooSoon:
-            why = QStringLiteral("Trop d'essais manqués.");
+        case TeacherCode::Check::TooSoon: // another window of the account was refused meanwhile
+            why = tooMany;
             break;
         }
     }
