@@ -1,6 +1,7 @@
-"""The teacher's window, started from its desktop entry's Exec line: a pupil
-registered with a typo is renamed and a pupil who left goes to the trash,
-with the keyboard and the pointer as a teacher would."""
+"""The teacher's window, started from its desktop entry's Exec line: the
+teacher's code chosen at first use and asked again, then a pupil registered
+with a typo is renamed and a pupil who left goes to the trash, with the
+keyboard and the pointer as a teacher would."""
 
 import os
 import shlex
@@ -13,6 +14,8 @@ from xdisplay import Failure, pause
 HERE = os.path.dirname(os.path.abspath(__file__))
 DESKTOP_ENTRY = os.path.join(HERE, os.pardir, "packaging", "calcul-mental-bilan.desktop")
 WM_CLASS = "calcul-mental-bilan"
+CODE = "tableau7"
+CODE_FILE = os.path.join(".config", "calcul-mental", "code-enseignant.conf")
 
 PUPIL_FILE = ("Ton niveau :\n3\nTes r\u00e9sultats :\n"
               "1-12-26 -> Niveau 2 : 12 points.\n2-12-26 -> Niveau 3 : 5 points.\n").encode()
@@ -36,12 +39,32 @@ class TeacherWindow(Program):
                                       WM_CLASS), scenario_dir, desk)
         os.makedirs(self.data_dir)
 
-    def start(self):
-        command = exec_line()
-        check(os.path.basename(command[0]) == WM_CLASS, f"the entry starts {command[0]}")
-        self.launch([self.executable] + command[1:])
+    def start(self, codes=(CODE, CODE)):
+        """Start from the menu entry and type the codes asked (at first use,
+        the same code twice) before the class shows."""
+        self.launch_entry()
+        for code in codes:
+            self.type_code(code)
         self.window = self.wait_window("the teacher's window", lambda w: w[2] > 600)
         return self
+
+    def launch_entry(self):
+        command = exec_line()
+        check(os.path.basename(command[0]) == WM_CLASS, f"the entry starts {command[0]}")
+        self.window = None
+        self.launch([self.executable] + command[1:])
+
+    def type_code(self, code):
+        wid, x, y, w, h = self.wait_window("the teacher's code's question", lambda g: True)
+        check(w < 600, f"a window {w} pixels wide showed before the teacher's code")
+        self.desk.move(x + w // 2, y + h // 4)
+        self.desk.type(code)
+        self.desk.key("Return")
+        self.gone(wid, "the teacher's code's question")
+
+    def close(self):
+        self.desk.ask_to_close(self.window[0])
+        check(self.wait_exit("closing the teacher's window") == 0, "the window ended badly")
 
     def wait_window(self, what, accept, timeout=20.0):
         deadline = time.monotonic() + timeout
@@ -130,3 +153,29 @@ def teacher_renames_and_removes(ctx):
     check(os.path.exists(info), "the trash has no Hugo.trashinfo to restore the file from")
     check(read(os.path.join(window.data_dir, "Jade")) == PUPIL_FILE, "Jade's file changed")
     ctx.keep(ctx.desk.shot(), "done")
+
+
+@scenario("the teacher's window stays closed to a wrong code and makes the next try wait")
+def teacher_code_refused(ctx):
+    window = TeacherWindow(ctx.executable, os.path.join(ctx.out, ctx.name), ctx.desk)
+    ctx.programs.append(window)
+    with open(os.path.join(window.data_dir, "Jade"), "wb") as f:
+        f.write(PUPIL_FILE)
+    window.start()
+    window.close()
+    kept = read(os.path.join(window.home, CODE_FILE))
+    check(b"$argon2id$" in kept and CODE.encode() not in kept, f"the code's file holds {kept!r}")
+    mode = os.stat(os.path.join(window.home, CODE_FILE)).st_mode & 0o777
+    check(mode == 0o600, f"the code's file has mode {mode:o}")
+
+    window.launch_entry()
+    window.type_code("tableau8")
+    refused = time.monotonic()
+    box, _, _, w, _ = window.wait_window("the wait after the wrong code", lambda g: True)
+    check(w < 600, "the class's window opened to a wrong code")
+    ctx.keep(ctx.desk.shot(), "refused")
+    window.gone(box, "the wait after the wrong code")
+    check(time.monotonic() - refused > 0.8, "the next try came without waiting")
+    window.type_code(CODE)
+    window.window = window.wait_window("the teacher's window", lambda w: w[2] > 600)
+    ctx.keep(ctx.desk.shot(), "opened")

@@ -1,6 +1,8 @@
 #include "run.h"
 
+#include "codegate.h"
 #include "home.h"
+#include "teachercode.h"
 #include "teacherwindow.h"
 #include "translations.h"
 
@@ -31,6 +33,11 @@ int runWindow(int &argc, char **argv, const QStringList &extraDirs, const bilan:
     services.extraDirs = extraDirs;
     services.settings = &settings;
     services.period = period;
+    // Nothing of the class is read before the teacher's code is given.
+    QtCodeDialogs codeDialogs;
+    TeacherCode code(codeFileName(), [] { return QDateTime::currentDateTimeUtc(); });
+    if (!unlock(code, codeDialogs))
+        return 0;
     TeacherWindow window(std::move(services));
     window.show();
     return app.exec();
