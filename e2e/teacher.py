@@ -6,7 +6,7 @@ import os
 import shlex
 import time
 
-from program import Program
+from program import Program, dark_text
 from scenarios import check, scenario
 from xdisplay import Failure, pause
 
@@ -41,6 +41,10 @@ class TeacherWindow(Program):
         check(os.path.basename(command[0]) == WM_CLASS, f"the entry starts {command[0]}")
         self.launch([self.executable] + command[1:])
         self.window = self.wait_window("the teacher's window", lambda w: w[2] > 600)
+        # The window is mapped before its table is filled and painted.
+        _, x, y, _, _ = self.window
+        self.desk.wait_for("the class's names in the table",
+                           lambda s: s.count(x + 10, y + 105, 60, 50, dark_text) > 100)
         return self
 
     def wait_window(self, what, accept, timeout=20.0):
