@@ -177,8 +177,12 @@ def verdict_is_level_up(lines):
 
 
 def open_cards(program, shot):
-    """The values of both cards while both show under open covers, else None."""
-    cards = (program.card_value(shot, 0), program.card_value(shot, 1))
+    """The values of both cards while both show under open covers, else None:
+    also while a card is caught half drawn, its dots no die face yet."""
+    try:
+        cards = (program.card_value(shot, 0), program.card_value(shot, 1))
+    except Failure:
+        return None
     return None if None in cards else cards
 
 
