@@ -43,7 +43,13 @@ fail() {
     exit 1
 }
 
-step() { echo "== $*"; }
+# Each step says how long the one before took, so that a slow one shows.
+step_began=
+step() {
+    if [ -n "$step_began" ]; then echo "   ($((SECONDS - step_began)) s)"; fi
+    step_began=$SECONDS
+    echo "== $*"
+}
 
 step "build the package in $BUILD"
 # Debian's hardening flags, all of them, as a package built for Debian has.
@@ -110,7 +116,10 @@ appstreamcli validate --no-net --pedantic "${metainfo[0]}"
 step "lintian"
 lintian --fail-on error --display-info "$deb"
 
-$ci || exit 0
+if ! $ci; then
+    echo "   ($((SECONDS - step_began)) s)"
+    exit 0
+fi
 
 step "install"
 if dpkg-query -W -f='${Status}' calcul-mental 2>/dev/null | grep -q "install ok installed"; then
@@ -175,4 +184,5 @@ case "$status" in
 "" | un* | rc*) ;;
 *) fail "calcul-mental is still registered after removal: $status" ;;
 esac
+echo "   ($((SECONDS - step_began)) s)"
 echo "packaging/check.sh: all good"

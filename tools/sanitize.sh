@@ -23,6 +23,7 @@ while read -r name; do
 done < <(cd "$BUILD" && ctest -N -LE "e2e|office" | sed -n 's/^ *Test *#[0-9]*: *//p')
 [ ${#targets[@]} -gt 0 ] || { echo "tools/sanitize.sh: no test to build" >&2; exit 1; }
 cmake --build "$BUILD" --parallel 2 --target "${targets[@]}"
+echo "tools/sanitize.sh: configured and built in $SECONDS s"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
