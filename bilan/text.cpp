@@ -36,12 +36,14 @@ QString padded(const QString &text, qsizetype width, bool right)
     return right ? fill + text : text + fill;
 }
 
-QString csvField(QString text, QChar separator)
+// Quoted when it holds any separator a spreadsheet may split at, not only
+// the file's own: LibreOffice's import ticks Tab, comma and semicolon alike.
+QString csvField(QString text)
 {
     if (!text.isEmpty() && QStringLiteral("=+-@").contains(text[0]) && !isNumber(text))
         text.prepend(u'\'');
-    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\r') &&
-        !text.contains(u'\n'))
+    static const QRegularExpression needsQuotes(QStringLiteral("[,;\t\"\r\n]"));
+    if (!text.contains(needsQuotes))
         return text;
     text.replace(u'"', QStringLiteral("\"\""));
     return u'"' + text + u'"';
@@ -243,7 +245,7 @@ QString csv(const QList<QStringList> &rows, CsvForm form)
     for (const QStringList &row : rows) {
         QStringList fields;
         for (const QString &cell : row)
-            fields.append(csvField(french(cell), separator));
+            fields.append(csvField(french(cell)));
         text += fields.join(separator) + QStringLiteral("\r\n");
     }
     return text;

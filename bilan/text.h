@@ -54,9 +54,10 @@ enum class CsvForm {
     Spreadsheet // semicolons and a byte-order mark, as French spreadsheets open directly
 };
 
-// Rows as CSV, the first row being the headings. A cell that a spreadsheet
-// would take for a formula (starting with =, +, - or @, and not a number)
-// gets a leading apostrophe.
+// Rows as CSV, the first row being the headings. A cell holding a comma, a
+// semicolon, a tab, a quote or a line break is quoted, whatever the
+// separator. A cell that a spreadsheet would take for a formula (starting
+// with =, +, - or @, and not a number) gets a leading apostrophe.
 QString csv(const QList<QStringList> &rows, CsvForm form);
 
 // The period, the class with pupils who need help first, then what the

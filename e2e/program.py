@@ -538,21 +538,26 @@ class Program(Placement):
         item_index, item_count = items.index(item), len(items)
         _, wx, wy, ww, _ = self.window
         bar_height = self.origin[1] - CLIENT_OFFSET[1] - 25 - wy
-        shot = self.desk.shot()
-        titles = []
-        current = None
-        for x in range(wx, wx + ww):
-            has_text = shot.count(x, wy + 2, 1, bar_height - 4, dark_text) > 0
-            if has_text and current is None:
-                current = [x, x]
-            elif has_text:
-                current[1] = x
-            elif current is not None and x - current[1] > 6:
-                titles.append(current)
-                current = None
-        if len(titles) <= menu_index:
-            raise Failure(f"the menu bar shows {len(titles)} titles, not {menu_index + 1}")
-        title = titles[menu_index]
+
+        def titles(shot):
+            found = []
+            current = None
+            for x in range(wx, wx + ww):
+                has_text = shot.count(x, wy + 2, 1, bar_height - 4, dark_text) > 0
+                if has_text and current is None:
+                    current = [x, x]
+                elif has_text:
+                    current[1] = x
+                elif current is not None and x - current[1] > 6:
+                    found.append(current)
+                    current = None
+            return found
+
+        _, shown = self.desk.wait_for(
+            f"the menu bar's title number {menu_index + 1}",
+            lambda s: (lambda found: found if len(found) > menu_index else None)(titles(s)),
+            seen=lambda s: f"the menu bar shows {len(titles(s))} titles")
+        title = shown[menu_index]
         before = set(self.desk.windows("calcul-mental"))
         self.click(((title[0] + title[1]) // 2, wy + bar_height // 2))
         deadline = time.monotonic() + 10.0

@@ -11,7 +11,7 @@ import os
 import time
 
 from program import (BITBTN1, BITBTN2, BITBTN3, BITBTN4, COMMENCER, ENTREE, FICHIER, FICHIER_ITEMS, FINI,
-                     PALE_GREEN, WHITE, digits_differ, near, short_date)
+                     PALE_GREEN, WHITE, dark_text, digits_differ, near, short_date)
 from xdisplay import Failure, pause
 
 HEADER = "Ton niveau :\n{level}\nTes résultats :\n"
@@ -67,8 +67,14 @@ def register_and_play(program, name):
     program.wait_for_file(f"{name}'s file", name, lambda content: content == pupil_file_content(1))
     desk.wait_for("the enabled button \"Jouer\"", program.jouer_enabled)
     program.click(program.centre(BITBTN1, parent=ENTREE))
-    shot, _ = desk.wait_for("the play screen with the start picture", program.play_screen_ready)
+    shot, _ = desk.wait_for("the play screen with the start picture and the gauge's 0 points",
+                            lambda s: program.play_screen_ready(s) and gauge_ready(program, s))
     return shot
+
+
+def gauge_ready(program, shot):
+    """The gauge is drawn with its points: what a later look at its points compares to."""
+    return program.gauge_shown(shot) and bool(program.gauge_digits(shot))
 
 
 def start_series(program):
@@ -98,14 +104,13 @@ def end_of_series(ctx, program, started):
         pause(0.2)
     elapsed = time.monotonic() - started
     box_id, (bx, by, bw, bh, _) = next(iter(boxes.items()))
-    shot = desk.shot()
-    ctx.keep(shot, "end-message")
     check(elapsed >= SERIES_SECONDS - 0.5,
           f"the series ended after {elapsed:.1f} s, before its {SERIES_SECONDS} seconds")
-    check(shot.count(bx, by, bw, bh, lambda r, g, b: max(r, g, b) < 90) > 50,
-          "the message box at the end of the series shows no text")
-    check(program.gauge_bar_top_filled(shot),
-          "the gauge's time bar is not full when the series ends")
+    # The box is mapped before Qt paints its text.
+    shot, _ = desk.wait_for("the text of the message box at the end of the series",
+                            lambda s: s.count(bx, by, bw, bh, dark_text) > 50)
+    ctx.keep(shot, "end-message")
+    desk.wait_for("the gauge's time bar full when the series ends", program.gauge_bar_top_filled)
     ctx.note(f"message box after {elapsed:.1f} s")
     desk.move(bx + bw // 2, by + bh // 3)
     desk.key("Return")
@@ -141,9 +146,13 @@ def series_whose_recording_fails(ctx, name):
     return program, days
 
 
-def expect_title(program, title):
-    shown = program.title()
-    check(shown == title, f"the window's title is {shown!r}, not {title!r}")
+def expect_title(program, title, timeout=5.0):
+    """The window's title becomes this one, within the bound."""
+    deadline = time.monotonic() + timeout
+    while (shown := program.title()) != title:
+        if time.monotonic() > deadline:
+            raise Failure(f"the window's title is {shown!r}, not {title!r}")
+        pause(0.05)
 
 
 def caret_blinks(program, seconds=3.0):
@@ -165,6 +174,16 @@ def verdict_is_level_up(lines):
     if first > 0.75 * second:
         return False
     raise Failure(f"the verdict's lines are {first} and {second} pixels wide: neither verdict")
+
+
+def open_cards(program, shot):
+    """The values of both cards while both show under open covers, else None:
+    also while a card is caught half drawn, its dots no die face yet."""
+    try:
+        cards = (program.card_value(shot, 0), program.card_value(shot, 1))
+    except Failure:
+        return None
+    return None if None in cards else cards
 
 
 @scenario("first start on an empty HOME")
@@ -201,17 +220,18 @@ def registering_and_starting(ctx):
     # Beside Léa's file, only the lock directory that writing it made.
     entries = sorted(os.listdir(program.data_dir))
     check(entries == [".verrous", "Léa"], f"the pupils' directory holds {entries}")
-    shot, _ = desk.wait_for("the three lines of Léa's file in the list",
-                            lambda s: len(program.list_lines(s)) == 3)
-    check(program.jouer_enabled(shot), "\"Jouer\" stays disabled after the registration")
+    desk.wait_for("the three lines of Léa's file in the list",
+                  lambda s: len(program.list_lines(s)) == 3,
+                  seen=lambda s: f"the list shows {len(program.list_lines(s))} lines")
+    desk.wait_for("\"Jouer\" enabled after the registration", program.jouer_enabled)
     expect_title(program, " Calcul mental additions de base. Tu es Léa et tu joues au niveau 1.")
     program.click(program.centre(BITBTN1, parent=ENTREE))
-    shot, _ = desk.wait_for("the play screen with the start picture", program.play_screen_ready)
+    desk.wait_for("the play screen with the start picture", program.play_screen_ready)
     expect_title(program, " Trouver le résultat d'une somme. Tu es Léa et tu joues au niveau 1.")
-    cards = (program.card_value(shot, 0), program.card_value(shot, 1))
+    _, cards = desk.wait_for("the cards under the open covers before the first problem",
+                             lambda s: open_cards(program, s))
     check(cards == (5, 4), f"before the first problem the open covers show {cards}, not (5, 4)")
-    check(program.gauge_shown(shot) and program.gauge_digits(shot),
-          "the gauge with its 0 points is not shown")
+    desk.wait_for("the gauge with its 0 points", lambda s: gauge_ready(program, s))
     start_series(program)
     caret_blinks(program)
 
@@ -255,17 +275,19 @@ def wrong_answer(ctx):
     answered = program.answer(str(wrong))
 
     def verdict(shot):
+        background, has_text = program.answer_field(shot)
         return (program.non_shown(shot) and program.right_sum_shown(shot)
-                and program.covers(shot) == ("open", "open"))
+                and open_cards(program, shot) and near(background, PALE_GREEN, 4) and has_text)
 
-    shot, _ = desk.wait_for("\"NON\" and the right sum beside the open cards", verdict)
+    def field(shot):
+        background, has_text = program.answer_field(shot)
+        return f"the answer field is {background}, with text: {has_text}"
+
+    shot, _ = desk.wait_for("\"NON\" and the right sum beside the open cards, the answer in "
+                            "the pale green field", verdict, seen=field)
     ctx.keep(shot, "verdict")
-    seen = (program.card_value(shot, 0), program.card_value(shot, 1))
+    seen = open_cards(program, shot)
     check(seen == cards, f"the open covers show the cards {seen}, not the problem's {cards}")
-    background, has_text = program.answer_field(shot)
-    check(near(background, PALE_GREEN, 4) and has_text,
-          f"after a wrong answer the field is {background}, with text: {has_text}, "
-          "not pale green with the answer in it")
     shot, _ = desk.wait_for("the next problem after the pause", program.next_problem_shown)
     waited = shot.taken - answered
     check(waited >= 2.4, f"the next problem came {waited:.1f} s after a wrong answer, "
@@ -304,10 +326,10 @@ def full_series(ctx):
           + ("\"Bravo !\"" if level_up else "\"Pas assez de points.\""))
     expect_file(program, "Maëlle", 2 if level_up else 1, days, 1, points)
     program.click(program.centre(BITBTN2, parent=FINI))
-    shot, _ = desk.wait_for("the play screen with the start picture after \"Continuer\"",
-                            lambda s: program.commencer_shown(s) and not program.end_panel_shown(s))
-    check(not digits_differ(zero, program.gauge_digits(shot)),
-          "the gauge does not show 0 points for the next series")
+    desk.wait_for("the play screen with the start picture after \"Continuer\"",
+                  lambda s: program.commencer_shown(s) and not program.end_panel_shown(s))
+    desk.wait_for("the gauge's 0 points for the next series",
+                  lambda s: not digits_differ(zero, program.gauge_digits(s)))
 
 
 @scenario("a series without points, then Autre joueur", own_display=True)
@@ -324,9 +346,10 @@ def other_player(ctx):
     check(program.read_pupil_file("Noé") == pupil_file_content(1),
           f"a series without points changed the file: {program.read_pupil_file('Noé')!r}")
     program.click(program.centre(BITBTN3, parent=FINI))
-    shot, _ = desk.wait_for("the entry screen after \"Autre joueur\"", program.entry_screen_shown)
-    lines = program.list_lines(shot)
-    check(len(lines) == 3, f"the entry screen's list shows {len(lines)} lines, not Noé's 3")
+    desk.wait_for("the entry screen after \"Autre joueur\"", program.entry_screen_shown)
+    shot, _ = desk.wait_for("the 3 lines of Noé's file in the entry screen's list",
+                            lambda s: len(program.list_lines(s)) == 3,
+                            seen=lambda s: f"the list shows {len(program.list_lines(s))} lines")
     check(not program.jouer_enabled(shot),
           "\"Jouer\" is enabled although nothing was recorded or chosen since the last series")
 
@@ -420,9 +443,10 @@ def unloadable_file_not_played(ctx):
     desk.wait_for("the enabled button \"Jouer\" for Léa", program.jouer_enabled)
     program.choose_next_pupil()
     program.answer_message_box("the error report of Max's level line", go_on=True)
-    shot, _ = desk.wait_for("the entry screen after the error report", program.entry_screen_shown)
+    # Where the box was, the screen is painted again some time after it closes.
+    shot, _ = desk.wait_for("the entry screen after the error report, \"Jouer\" still enabled",
+                            lambda s: program.entry_screen_shown(s) and program.jouer_enabled(s))
     check(program.list_lines(shot) == [], "the list shows lines of a file that did not load")
-    check(program.jouer_enabled(shot), "\"Jouer\" changed its state after a failed load")
     program.click(program.centre(BITBTN1, parent=ENTREE))
     stays(desk, "the entry screen after a click on \"Jouer\" for Max",
           lambda s: program.entry_screen_shown(s) and not program.play_screen_ready(s), 1.5)

@@ -7,7 +7,7 @@ import os
 import shlex
 import time
 
-from program import Program
+from program import Program, dark_text
 from scenarios import check, scenario
 from xdisplay import Failure, pause
 
@@ -46,6 +46,10 @@ class TeacherWindow(Program):
         for code in codes:
             self.type_code(code)
         self.window = self.wait_window("the teacher's window", lambda w: w[2] > 600)
+        # The window is mapped before its table is filled and painted.
+        _, x, y, _, _ = self.window
+        self.desk.wait_for("the class's names in the table",
+                           lambda s: s.count(x + 10, y + 105, 60, 50, dark_text) > 100)
         return self
 
     def launch_entry(self):

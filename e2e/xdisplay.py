@@ -184,8 +184,13 @@ class Desk:
         """Visible windows of that class: id -> (x, y, width, height, override_redirect)."""
         return self.x().windows(wm_class)
 
-    def wait_for(self, what, predicate, timeout=10.0, interval=0.05):
-        """Take screenshots until predicate(shot) holds; returns (shot, its result)."""
+    def wait_for(self, what, predicate, timeout=10.0, interval=0.05, seen=None):
+        """Take screenshots until predicate(shot) holds; returns (shot, its result).
+
+        Whatever a check looks at is waited for this way, up to the bound: a
+        window mapped, or a screen switched, is painted some time later.
+        seen(shot) tells, in the failure, what the last screenshot showed.
+        """
         deadline = time.monotonic() + timeout
         while True:
             shot = self.shot()
@@ -193,7 +198,8 @@ class Desk:
             if result:
                 return shot, result
             if time.monotonic() > deadline:
-                raise Failure(f"after {timeout:.0f} s still waiting for {what}")
+                shown = f"; {seen(shot)}" if seen else ""
+                raise Failure(f"after {timeout:.0f} s still waiting for {what}{shown}")
             pause(interval)
 
     def ask_to_close(self, window):

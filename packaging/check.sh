@@ -40,7 +40,13 @@ fail() {
     exit 1
 }
 
-step() { echo "== $*"; }
+# Each step says how long the one before took, so that a slow one shows.
+step_began=
+step() {
+    if [ -n "$step_began" ]; then echo "   ($((SECONDS - step_began)) s)"; fi
+    step_began=$SECONDS
+    echo "== $*"
+}
 
 step "reuse lint: every file says its licence"
 reuse lint >"$work/reuse.log" 2>&1 || { cat "$work/reuse.log" >&2; fail "reuse lint failed"; }
@@ -121,7 +127,10 @@ step "lintian --pedantic"
 # Errors and warnings fail; every override in debian/ says why it is there.
 lintian --pedantic --fail-on error,warning --display-info "${changes[0]}"
 
-$ci || exit 0
+if ! $ci; then
+    echo "   ($((SECONDS - step_began)) s)"
+    exit 0
+fi
 
 step "autopkgtest, null runner: install the package, run debian/tests"
 if dpkg-query -W -f='${Status}' calcul-mental 2>/dev/null | grep -q "install ok installed"; then
@@ -149,4 +158,5 @@ case "$status" in
 "" | un* | rc*) ;;
 *) fail "calcul-mental is still registered after removal: $status" ;;
 esac
+echo "   ($((SECONDS - step_began)) s)"
 echo "packaging/check.sh: all good"

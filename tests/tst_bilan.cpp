@@ -239,7 +239,7 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
                        "L\u00e9a,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,,0,,2026-12-16\r\n"));
 
     // What a French spreadsheet opens without asking: a byte-order mark,
-    // semicolons, the comma left alone and the semicolon quoted.
+    // semicolons, and the name quoted for its comma and its semicolon.
     const Run sheet = runBilan(home, QStringList{QStringLiteral("--tableur")} + until);
     QCOMPARE(sheet.exitCode, 0);
     QVERIFY(sheet.out.startsWith("\xef\xbb\xbf\xc3\x89l\xc3\xa8ve;Niveau;Au niveau depuis;"));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-asan/, apart from the main build. Any report ends the test with a
-# failure. The end-to-end suite is left out.
+# failure. The end-to-end suite is left out, and so is the one that opens the
+# export in LibreOffice (label office): it tests what another program reads.
 #   tools/sanitize.sh --ci            configure, build the tests, run them all
 #   tools/sanitize.sh [ctest options] the same, e.g. -R tst_players to run one suite
 set -euo pipefail
@@ -19,9 +20,10 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
 targets=()
 while read -r name; do
     if ninja -C "$BUILD" -t query "$name" >/dev/null 2>&1; then targets+=("$name"); fi
-done < <(cd "$BUILD" && ctest -N -LE e2e | sed -n 's/^ *Test *#[0-9]*: *//p')
+done < <(cd "$BUILD" && ctest -N -LE "e2e|office" | sed -n 's/^ *Test *#[0-9]*: *//p')
 [ ${#targets[@]} -gt 0 ] || { echo "tools/sanitize.sh: no test to build" >&2; exit 1; }
 cmake --build "$BUILD" --parallel 2 --target "${targets[@]}"
+echo "tools/sanitize.sh: configured and built in $SECONDS s"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -29,4 +31,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # 2000 sequences keep this pass within a few minutes.
 export RANDOM_WINDOW_SEQUENCES=${RANDOM_WINDOW_SEQUENCES:-300}
 cd "$BUILD"
-ctest -LE e2e --output-on-failure --parallel 2 "$@"
+ctest -LE "e2e|office" --output-on-failure --parallel 2 "$@"

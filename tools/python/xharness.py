@@ -299,8 +299,9 @@ class Connection:
                     continue
                 geometry = window.get_geometry()
                 origin = self.root.translate_coords(window, 0, 0)
-            except error.BadWindow:
-                continue  # gone in the meantime
+            except (error.BadWindow, error.BadDrawable):
+                # Gone in the meantime: the window, for GetGeometry, is a drawable.
+                continue
             found[window.id] = (origin.x, origin.y, geometry.width, geometry.height,
                                 bool(attributes.override_redirect))
         return found
