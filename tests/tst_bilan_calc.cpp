@@ -88,7 +88,8 @@ void TestBilanCalc::spreadsheetKeepsItsColumnsInLibreOffice()
     QStringList headings;
     for (const QString &heading : bilan::classHeadings(false, bilan::ClassColumns::Full))
         headings.append(bilan::french(heading));
-    headings.append(QStringLiteral("Lignes illisibles"));
+    headings += {QStringLiteral("Lignes illisibles"), QStringLiteral("Période du"),
+                 QStringLiteral("Période au")};
     const qsizetype reasonColumn = headings.indexOf(QStringLiteral("Pourquoi"));
     int withComma = 0;
     for (qsizetype i = 0; i < progress.size(); ++i) {
