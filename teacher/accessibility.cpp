@@ -4,6 +4,7 @@
 
 #include "chart.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -89,6 +90,10 @@ void makeAccessible(QMainWindow &window)
         // values follow in the series table.
         if (widget->focusPolicy() == Qt::NoFocus)
             widget->setFocusPolicy(Qt::TabFocus);
+        // The arrows go from cell to cell; Tab goes on to the next control
+        // rather than through every cell of the class.
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+            view->setTabKeyNavigation(false);
         if (previous)
             QWidget::setTabOrder(previous, widget);
         previous = widget;
@@ -99,6 +104,10 @@ void makeAccessible(QMainWindow &window)
         chart->setAccessibleDescription(chart->accessibleDescription() + u' ' +
                                         bilan::chartLegend());
     window.menuBar()->setAccessibleName(QStringLiteral("Menus"));
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->menu())
+            menu->menu()->setAccessibleName(QString(menu->text()).remove(u'&'));
+    }
 
     for (const Command &command : commands) {
         auto *action = window.findChild<QAction *>(QString::fromLatin1(command.objectName));

@@ -9,8 +9,10 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +76,12 @@ void TestAccessibility::init()
     services.today = [] { return QDate(2026, 12, 16); };
     services.dialogs = &dialogs;
     services.ownDataDir = home.path() + QStringLiteral("/");
+    // Two pupils, so that the table has cells for Tab to go through.
+    for (const char *name : {"Hugo", "Jade"}) {
+        QFile file(services.ownDataDir + QString::fromLatin1(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Ton niveau :\n3\nTes r\xc3\xa9sultats :\n1-12-26 -> Niveau 2 : 12 points.\n");
+    }
     window = std::make_unique<teacher::TeacherWindow>(std::move(services));
 }
 
@@ -127,6 +135,9 @@ void TestAccessibility::tabGoesFromTableThroughChartToPeriod()
 {
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *table = window->findChild<QTableView *>(QStringLiteral("classTable"));
+    QCOMPARE(table->model()->rowCount(), 2);
+    table->setCurrentIndex(table->model()->index(0, 0));
     // A date field takes Tab from its day to its month and its year first.
     QStringList visited{focusedName()};
     for (int i = 0; i < 12 && visited.size() < 6; ++i) {
