@@ -212,7 +212,8 @@ def teacher_window_reads(pyatspi, window, say):
     absent = [name for name in TEACHER_MENU_ITEMS if name not in items]
     check(not absent, f"menu items not found by name: {absent} (found {sorted(items)})")
     undescribed = [describe(n) for n in walk(frame)
-                   if role(n) in ("push button", "table", "spin button")
+                   if role(n) in ("push button", "menu item", "table", "spin button")
+                   and n.parent is not None and role(n.parent) != "menu bar"
                    and not n.description.strip()]
     check(not undescribed, "without a description: " + "; ".join(undescribed))
 

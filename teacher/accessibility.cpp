@@ -5,10 +5,13 @@
 #include "chart.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace teacher {
 
@@ -68,6 +71,86 @@ const Command commands[] = {
     {"removePupil", "corbeille", "Met le fichier de l'élève choisi à la corbeille."},
 };
 
+const char describedKey[] = "describedMenuItem";
+
+// Qt's own menu items tell a screen reader their text and their letter but
+// not their description: these tell all three.
+class DescribedMenuItem : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    DescribedMenuItem(QMenu *menu, QAction *action) : m_menu(menu), m_action(action) {}
+
+    bool isValid() const override { return m_menu && m_action; }
+    QObject *object() const override { return m_action; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_menu);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QRect rect() const override
+    {
+        return m_menu->actionGeometry(m_action).translated(m_menu->mapToGlobal(QPoint(0, 0)));
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !m_menu->isVisible() || !m_action->isVisible();
+        state.focused = m_menu->activeAction() == m_action;
+        state.disabled = !m_action->isEnabled();
+        return state;
+    }
+    QString text(QAccessible::Text which) const override
+    {
+        const QString text = m_action->text();
+        switch (which) {
+        case QAccessible::Name:
+            return QString(text).remove(u'&');
+        case QAccessible::Description:
+            return m_action->toolTip();
+        case QAccessible::Accelerator:
+            if (!m_action->shortcut().isEmpty())
+                return m_action->shortcut().toString(QKeySequence::NativeText);
+            return text.contains(u'&') ? text.mid(text.indexOf(u'&') + 1, 1) : QString();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && m_action->isEnabled())
+            m_action->trigger();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_action;
+};
+
+QAccessibleInterface *describedMenuItems(const QString &className, QObject *object)
+{
+    auto *action = qobject_cast<QAction *>(object);
+    if (className != u"QAction" || !action || !action->property(describedKey).toBool())
+        return nullptr;
+    for (QObject *owner : action->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(owner))
+            return new DescribedMenuItem(menu, action);
+    }
+    return nullptr;
+}
+
 void describe(QWidget *widget, const Control &control)
 {
     if (!widget)
@@ -118,8 +201,13 @@ void makeAccessible(QMainWindow &window)
         if (at >= 0 && !text.contains(u'&'))
             action->setText(text.insert(at, u'&'));
         action->setToolTip(QString::fromUtf8(command.description));
-        action->setWhatsThis(QString::fromUtf8(command.description));
+        action->setProperty(describedKey, true);
     }
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(describedMenuItems);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     if (auto *table = window.findChild<QWidget *>(QStringLiteral("classTable")))
         table->setFocus();
 }

@@ -96,11 +96,20 @@ void TestAccessibility::everyControlHasFrenchNameAndDescription()
             accessibleText(widget, QAccessible::Description).isEmpty())
             unnamed.append(widget->objectName() + u':' + widget->metaObject()->className());
     }
-    for (QAction *action : window->findChildren<QAction *>()) {
-        if (action->isSeparator() || action->menu() || action->objectName().isEmpty())
-            continue;
-        if (action->toolTip().isEmpty() || action->toolTip() == action->iconText())
-            unnamed.append(action->objectName());
+    // Every command is in a menu: its item there is what a screen reader reads.
+    for (QAction *menuAction : window->menuBar()->actions()) {
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(menuAction->menu());
+        QVERIFY(menu);
+        QVERIFY2(!menu->text(QAccessible::Name).isEmpty(), qPrintable(menuAction->text()));
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface *item = menu->child(i);
+            if (item->role() == QAccessible::Separator)
+                continue;
+            if (item->text(QAccessible::Name).isEmpty() ||
+                item->text(QAccessible::Description).isEmpty() ||
+                item->text(QAccessible::Accelerator).isEmpty())
+                unnamed.append(item->object()->objectName());
+        }
     }
     QVERIFY2(unnamed.isEmpty(),
              qPrintable(u"Without a name or a description: "_qs + unnamed.join(u", ")));
