@@ -172,6 +172,12 @@ def focused(pyatspi, root):
     return None
 
 
+def focus_moved(pyatspi, root, previous):
+    """The focused accessible, once it is another than the one named previous."""
+    node = focused(pyatspi, root)
+    return node if node is not None and node.name != previous else None
+
+
 # The checks -------------------------------------------------------------------
 
 TEACHER_BUTTONS = ["Actualiser", "Imprimer", "Enregistrer en PDF…",
@@ -248,9 +254,12 @@ def rename_with_keyboard(pyatspi, window, frame, table, say):
     visited = [start.name]
     for _ in range(12):
         desk.key("Tab")
-        now = wait_for("the focus after Tab", lambda: focused(pyatspi, frame))
-        if now.name != visited[-1]:
-            visited.append(now.name)
+        try:
+            now = wait_for("the focus moved by Tab",
+                           lambda: focus_moved(pyatspi, frame, visited[-1]), timeout=2.0)
+        except Failure:
+            continue  # within a date field
+        visited.append(now.name)
         if now.name == "Tableau de la classe":
             break
     say(f"Tab goes through: {visited}")

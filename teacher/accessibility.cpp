@@ -50,7 +50,7 @@ const Control others[] = {
 struct Command
 {
     const char *objectName;
-    const char *letter; // the word of the text whose first letter opens it from its menu
+    const char *letter; // where in the text: its first letter opens the item in its menu
     const char *description;
 };
 
@@ -67,7 +67,7 @@ const Command commands[] = {
     {"savePupilPdf", "Enregistrer", "Enregistre la page de l'élève choisi en PDF."},
     {"renamePupil", "Renommer", "Donne un autre nom à l'élève choisi et à son fichier."},
     {"setLevel", "niveau", "Change le niveau où l'élève choisi reprendra."},
-    {"repairPupil", "parer", "Réécrit le fichier illisible de l'élève choisi."},
+    {"repairPupil", "parer", "Réécrit le niveau illisible du fichier de l'élève choisi."},
     {"removePupil", "corbeille", "Met le fichier de l'élève choisi à la corbeille."},
 };
 
