@@ -1,5 +1,6 @@
 #include "teacherwindow.h"
 
+#include "accessibility.h"
 #include "pupilview.h"
 #include "wording.h"
 
@@ -138,6 +139,7 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_refresh,
             qOverload<>(&QTimer::start));
     actualiser();
+    makeAccessible(*this);
 }
 
 void TeacherWindow::closeEvent(QCloseEvent *event)

@@ -40,6 +40,10 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     // Every text typed in the chooser is loaded as typed: a completion
     // would load another pupil than the one whose name is being typed.
     ui.ComboBox1->setCompleter(nullptr);
+    // On Linux a screen reader takes a combo box's text for its name: the
+    // typing part says what the chooser is for.
+    ui.ComboBox1->lineEdit()->setAccessibleName(ui.ComboBox1->accessibleName());
+    ui.ComboBox1->lineEdit()->setAccessibleDescription(ui.ComboBox1->accessibleDescription());
     // A pupil who clicks "Jouer" or passes the pointer or the wheel over the
     // chooser keeps the name they typed.
     chooseOnlyDeliberately(ui.ComboBox1, ui.BitBtn1);
