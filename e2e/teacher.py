@@ -46,10 +46,11 @@ class TeacherWindow(Program):
         for code in codes:
             self.type_code(code)
         self.window = self.wait_window("the teacher's window", lambda w: w[2] > 600)
-        # The window is mapped before its table is filled and painted.
+        # The window is mapped before its table is filled and painted; one
+        # short name in the first row is some 50 dark pixels.
         _, x, y, _, _ = self.window
         self.desk.wait_for("the class's names in the table",
-                           lambda s: s.count(x + 10, y + 105, 60, 50, dark_text) > 100)
+                           lambda s: s.count(x + 10, y + 105, 60, 50, dark_text) > 30)
         return self
 
     def launch_entry(self):
