@@ -4,7 +4,9 @@
 #include "rules.h"
 #include "wording.h"
 
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace bilan {
@@ -104,17 +106,31 @@ ClassDays classDays(const ClassReport &report, const Period &period, const QDate
 {
     const QDate end = periodEnd(period, today);
     ClassDays play;
+    QMap<QDate, qsizetype> players; // how many pupils played each day
     for (const Pupil &pupil : report.pupils) {
+        QSet<QDate> own;
         for (const Series &series : pupil.series) {
             if (series.date.isValid() && series.date <= end) {
-                play.days.append(series.date);
+                own.insert(series.date);
                 if (period.contains(series.date))
                     play.last = qMax(play.last, series.date);
             }
         }
+        for (const QDate &day : own)
+            ++players[day];
     }
-    std::sort(play.days.begin(), play.days.end());
-    play.days.erase(std::unique(play.days.begin(), play.days.end()), play.days.end());
+    if (players.isEmpty())
+        return play;
+    // A day of class is one on which the class plays as it usually does: at
+    // least half as many pupils as on its middle day. One or two pupils who
+    // play at home in the holidays make no day of class for the others.
+    QList<qsizetype> counts = players.values();
+    std::sort(counts.begin(), counts.end());
+    const qsizetype enough = qMax(qsizetype(1), counts[counts.size() / 2] / 2);
+    for (auto it = players.cbegin(); it != players.cend(); ++it) {
+        if (it.value() >= enough)
+            play.days.append(it.key());
+    }
     return play;
 }
 

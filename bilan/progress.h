@@ -43,7 +43,8 @@ struct ClassDays
 };
 
 // The class's days of play up to the end of the period (or today when it is
-// open), days before the period included: a pupil who stopped before the
+// open): the days on which at least half as many pupils played as on the
+// class's middle day, days before the period included: a pupil who stopped before the
 // period began is measured against every day since.
 ClassDays classDays(const ClassReport &report, const Period &period, const QDate &today);
 

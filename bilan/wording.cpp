@@ -144,8 +144,9 @@ QString needsLegend()
                           "moins %3\u00a0séries et aucune de 10\u00a0points\u00a0; arrêt = "
                           "aucune série pendant %4\u00a0jours de classe\u00a0; aucune = aucune "
                           "série enregistrée\u00a0; ? = fichier illisible. Jours de "
-                          "classe\u00a0: les jours où au moins un élève de la classe a fait une "
-                          "série (vacances, mercredis et jours sans jeu ne comptent pas).")
+                          "classe\u00a0: les jours où la classe joue comme d'habitude, au moins "
+                          "la moitié des élèves d'un jour ordinaire (vacances, mercredis, jours "
+                          "sans jeu et séries faites seul à la maison ne comptent pas).")
         .arg(stuckSeries)
         .arg(stuckClassDays)
         .arg(stuckSlowSeries)

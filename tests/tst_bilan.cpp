@@ -763,7 +763,8 @@ void TestBilan::helpAndUnknownOptions()
           QStringLiteral("15 jours de classe au m\u00eame niveau avec au moins\n5 s\u00e9ries et "
                          "aucune de 10 points"),
           QStringLiteral("aucune s\u00e9rie pendant 10 jours\nde classe"),
-          QStringLiteral("vacances, mercredis et jours sans jeu\nne comptent pas")})
+          QStringLiteral("au moins la moiti\u00e9 des \u00e9l\u00e8ves d'un jour ordinaire"),
+          QStringLiteral("s\u00e9ries faites seul \u00e0 la maison ne\ncomptent pas")})
         QVERIFY2(help.text().contains(rule), qPrintable(rule));
 
     const Run version = runBilan(home, {QStringLiteral("--version")});

@@ -21,6 +21,7 @@ private slots:
     void holidaysAndWednesdaysAreNoSchoolDays_data();
     void holidaysAndWednesdaysAreNoSchoolDays();
     void rarePlayerIsStuckAndSteadyClimberIsNot();
+    void onePupilAtHomeMadeHolidaysDaysOfClass();
     void legendsSayWhatADayOfClassIs();
     void terminalTableFitsEightyColumns();
     void greyPrintKeepsEveryKindApart();
@@ -422,6 +423,40 @@ void TestBilanProgress::rarePlayerIsStuckAndSteadyClimberIsNot()
              bilan::Need::Stuck);
 }
 
+// One pupil who played at home every day of the Christmas holiday made
+// each of those days a day of class: on the first Monday back nearly the
+// whole class was "arrêt". A day of class is one on which the class plays
+// as it usually does.
+void TestBilanProgress::onePupilAtHomeMadeHolidaysDaysOfClass()
+{
+    Home home;
+    writeSchoolYear(home);
+    const QList<QDate> term = playDays(QDate(2026, 9, 3), QDate(2026, 12, 18));
+    for (const QString &name : {QStringLiteral("Inès"), QStringLiteral("Jules"),
+                                QStringLiteral("Lina"), QStringLiteral("Noé")}) {
+        // Moving up every fourth series, as far as level 16.
+        QList<Played> series;
+        for (qsizetype i = 0; i < term.size(); ++i)
+            series.append({term[i], int(qMin<qsizetype>(16, 1 + i / 4)), i % 4 == 3 ? 11 : 6});
+        home.write(name, pupilFile(16, series));
+    }
+    QList<Played> atHome;
+    for (QDate day(2026, 12, 19); day <= QDate(2027, 1, 3); day = day.addDays(1))
+        atHome.append({day, 1, 5});
+    home.write(QStringLiteral("Maison"), pupilFile(1, atHome));
+    const bilan::ClassReport report = bilan::readClass({home.dataDir()});
+    const QDate back(2027, 1, 4);
+    for (const QString &name : {QStringLiteral("Inès"), QStringLiteral("Paul")}) {
+        const bilan::PupilProgress pupil = progressOn(back, name, report);
+        QVERIFY2(!pupil.needsHelp(), qPrintable(name + u' ' + pupil.reason));
+        QCOMPARE(pupil.classDaysSinceLast, 0);
+    }
+    // Gaëlle stopped on 16 October: the days of class since are the term's
+    // (on the 4th, two of nine pupils played, which is no day of class).
+    QCOMPARE(progressOn(back, QStringLiteral("Ga\u00eblle"), report).classDaysSinceLast,
+             playDays(QDate(2026, 10, 17), QDate(2026, 12, 18)).size());
+}
+
 // Under the terminal's table and the printed one, the rules are given
 // whole, with what a day of class is.
 void TestBilanProgress::legendsSayWhatADayOfClassIs()
@@ -443,8 +478,9 @@ void TestBilanProgress::legendsSayWhatADayOfClassIs()
         for (const QString &rule : {QStringLiteral("ou 15 jours de classe au m\u00eame niveau avec "
                                                    "au moins 5 s\u00e9ries et aucune de 10 points"),
                                     QStringLiteral("aucune s\u00e9rie pendant 10 jours de classe"),
-                                    QStringLiteral("(vacances, mercredis et jours sans jeu ne "
-                                                   "comptent pas).")})
+                                    QStringLiteral("(vacances, mercredis, jours sans jeu et "
+                                                   "séries faites seul à la maison ne comptent "
+                                                   "pas).")})
             QVERIFY2(words.contains(rule), qPrintable(words));
     }
 }
