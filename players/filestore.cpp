@@ -75,10 +75,11 @@ mode_t usualMode(mode_t all)
 // puts a new one in its place.
 bool stillOriginal(const QString &path, const Original &original)
 {
-    if (identityOf(path) != original.identity)
+    const std::optional<FileIdentity> now = identityOf(path);
+    if (!original.identity || !now)
+        return !original.identity && !now;
+    if (!now->isSameFile(*original.identity))
         return false;
-    if (!original.identity)
-        return true;
     try {
         return readFile(path) == original.bytes;
     } catch (const FileError &) {

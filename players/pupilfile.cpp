@@ -197,20 +197,34 @@ void writeLines(const QString &dataDir, const QString &name, const Lines &lines)
     createFile(lock, path, joinLines(lines));
 }
 
-std::optional<FileIdentity> identityOf(const QString &path)
+namespace {
+FileIdentity identityFrom(const struct statx &st)
 {
-    struct statx st;
-    // As the file's server has it now: over a network file system a name
-    // may lead to a new file before this computer knows.
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_FORCE_SYNC,
-                STATX_INO | STATX_BTIME, &st) != 0)
-        return std::nullopt;
     FileIdentity identity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
     if (st.stx_mask & STATX_BTIME) {
         identity.birthSeconds = st.stx_btime.tv_sec;
         identity.birthNanoseconds = st.stx_btime.tv_nsec;
     }
+    identity.size = qint64(st.stx_size);
+    identity.modifiedNs = qint64(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec;
     return identity;
+}
+} // namespace
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    return identityAt(QFile::encodeName(path));
+}
+
+std::optional<FileIdentity> identityAt(const QByteArray &path)
+{
+    struct statx st;
+    // As the file's server has it now: over a network file system a name
+    // may lead to a new file before this computer knows.
+    if (::statx(AT_FDCWD, path.constData(), AT_STATX_FORCE_SYNC,
+                STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &st) != 0)
+        return std::nullopt;
+    return identityFrom(st);
 }
 
 std::optional<FileIdentity> recordResults(const QString &dataDir, const QString &name,

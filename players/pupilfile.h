@@ -69,21 +69,33 @@ qint32 levelOf(const Lines &lines);
 // and leaves it as it is. The file appears only once complete on disk.
 void writeLines(const QString &dataDir, const QString &name, const Lines &lines);
 
-// Which file a path leads to (links followed): the same file keeps its
-// identity until it is deleted. A file rewritten by a recording is a new
-// file. The time of birth, where the file system keeps it, tells a new file
-// from an old one that had the same inode number.
+// Which file a path leads to (links followed), and what it held then. The
+// same file keeps its device, number and time of birth until it is deleted;
+// the time of birth, where the file system keeps it, tells a new file from
+// an old one that had the same number. A file rewritten by a recording is a
+// new file. Two identities are equal when the file is the same and was not
+// written in between: its size and time of change are the same too.
 struct FileIdentity
 {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 birthSeconds = 0;
     qint64 birthNanoseconds = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    // The same file, whatever was written in it since.
+    bool isSameFile(const FileIdentity &other) const
+    {
+        return device == other.device && inode == other.inode &&
+               birthSeconds == other.birthSeconds && birthNanoseconds == other.birthNanoseconds;
+    }
 };
 
-// The identity of the file at path; none when nothing is there.
+// The identity of the file at path; none when nothing is there. The path
+// as bytes need not be UTF-8.
 std::optional<FileIdentity> identityOf(const QString &path);
+std::optional<FileIdentity> identityAt(const QByteArray &path);
 
 // What a recording found: the file's identity and its level, none when
 // there was no file.

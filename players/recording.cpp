@@ -17,7 +17,7 @@ qint32 levelToStore(qint32 niveau, const LoadedFile &loaded, std::optional<qint3
 
 bool sameFile(const LoadedFile &loaded, const FoundFile &found)
 {
-    if (loaded.identity && *loaded.identity == found.identity)
+    if (loaded.identity && loaded.identity->isSameFile(found.identity))
         return true;
     return !loaded.results.isEmpty() && found.results.startsWith(loaded.results);
 }

@@ -15,7 +15,7 @@ struct ClassRow
 {
     bilan::Pupil pupil; // its series limited to the period
     bilan::PupilProgress progress;
-    players::FileStamp stamp; // the file as it was when shown
+    std::optional<players::FileIdentity> identity; // the file as it was when shown
 };
 
 class ClassModel : public QAbstractTableModel
