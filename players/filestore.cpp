@@ -333,10 +333,10 @@ int openLockFile(const QString &dataDir, const QString &path)
 
 Original readOriginal(const QString &path)
 {
-    const std::optional<FileIdentity> identity = identityOf(path);
-    if (!identity)
+    std::optional<FileRead> read = readIfPresent(path);
+    if (!read)
         return {};
-    return {identity, readFile(path)};
+    return {read->identity, std::move(read->bytes)};
 }
 
 void replaceFile(const DirectoryLock &lock, const QString &path, const Original &original,

@@ -52,23 +52,6 @@ bool pupilFileExists(const QString &dataDir, const QString &name);
 // Whether anything at all exists at the data directory followed by the name.
 bool entryExists(const QString &dataDir, const QString &name);
 
-// Reads a pupil's file, as bytes or as lines. Only a regular file of at
-// most maxPupilFileBytes is read: a pipe, a device or a directory, or a
-// larger file, is refused without waiting and without reading it. Throws
-// FileError, naming the file, for these and when it cannot be opened or read.
-QByteArray readFile(const QString &path);
-Lines readLines(const QString &path);
-
-// The level held by a file's second line; throws ConversionError when it is
-// missing or not a whole number.
-qint32 levelOf(const Lines &lines);
-
-// Creates a new pupil's file holding exactly these lines, under the data
-// directory's lock. It never replaces anything: when an entry of that name
-// exists, even one made a moment ago by another program, it throws FileError
-// and leaves it as it is. The file appears only once complete on disk.
-void writeLines(const QString &dataDir, const QString &name, const Lines &lines);
-
 // Which file a path leads to (links followed), and what it held then. The
 // same file keeps its device, number and time of birth until it is deleted;
 // the time of birth, where the file system keeps it, tells a new file from
@@ -96,6 +79,35 @@ struct FileIdentity
 // as bytes need not be UTF-8.
 std::optional<FileIdentity> identityOf(const QString &path);
 std::optional<FileIdentity> identityAt(const QByteArray &path);
+
+// A file as read, and the identity of the very file read.
+struct FileRead
+{
+    FileIdentity identity;
+    QByteArray bytes;
+};
+
+// Reads a pupil's file, as bytes or as lines. Only a regular file of at
+// most maxPupilFileBytes is read: a pipe, a device or a directory, or a
+// larger file, is refused without waiting and without reading it. Throws
+// FileError, naming the file, for these and when it cannot be opened or read.
+QByteArray readFile(const QString &path);
+Lines readLines(const QString &path);
+// As readFile, with the identity taken from the open file.
+FileRead readIdentified(const QString &path);
+// The same; none when the
+// path leads to nothing that can be found (as identityOf).
+std::optional<FileRead> readIfPresent(const QString &path);
+
+// The level held by a file's second line; throws ConversionError when it is
+// missing or not a whole number.
+qint32 levelOf(const Lines &lines);
+
+// Creates a new pupil's file holding exactly these lines, under the data
+// directory's lock. It never replaces anything: when an entry of that name
+// exists, even one made a moment ago by another program, it throws FileError
+// and leaves it as it is. The file appears only once complete on disk.
+void writeLines(const QString &dataDir, const QString &name, const Lines &lines);
 
 // What a recording found: the file's identity and its level, none when
 // there was no file.
