@@ -15,7 +15,6 @@ struct ClassRow
 {
     bilan::Pupil pupil; // its series limited to the period
     bilan::PupilProgress progress;
-    std::optional<players::FileIdentity> identity; // the file as it was when shown
 };
 
 class ClassModel : public QAbstractTableModel

@@ -15,7 +15,7 @@ namespace teacher {
 namespace {
 players::SeenPupil seen(const ClassRow &row)
 {
-    return {row.pupil.dataDir, row.pupil.name, row.identity, row.pupil.fileName};
+    return {row.pupil.dataDir, row.pupil.name, row.pupil.identity, row.pupil.fileName};
 }
 
 // What a repaired file will hold, as the teacher is shown it: the start of

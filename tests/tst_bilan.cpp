@@ -298,7 +298,8 @@ void TestBilan::namesAreSafeInTableAndCsv()
     QFETCH(QString, csvCell);
 
     bilan::ClassReport report;
-    report.pupils.append(bilan::summarise(name, {levelHeading, "1", resultsHeading}));
+    const QByteArray file = players::joinLines({levelHeading, "1", resultsHeading});
+    report.pupils.append(bilan::summarise({name, {}, file, players::FileLines(file)}));
     const QStringList lines = bilan::classTable(report, {}, today).split(u'\n');
     QCOMPARE(lines[3], QString()); // heading, rule, the pupil, then the legend
     QVERIFY2(lines[2].startsWith(shown + QStringLiteral("  ")), qPrintable(lines[2]));
