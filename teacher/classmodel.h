@@ -1,6 +1,5 @@
 #pragma once
 
-#include "care.h"
 #include "progress.h"
 #include "report.h"
 
