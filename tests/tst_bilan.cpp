@@ -6,6 +6,7 @@
 #include "french.h"
 #include "names.h"
 #include "pupillist.h"
+#include "store.h"
 #include "text.h"
 
 #include <QRegularExpression>
@@ -346,7 +347,7 @@ void TestBilan::invisibleCharactersAreEscapedAsRegistrationSeesThem()
     Home home;
     home.write(QStringLiteral("L\u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
     home.write(QStringLiteral("L \u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
-    QVERIFY(players::registrationRefusal(home.dataDir(), name) != players::Refusal::None);
+    QVERIFY(players::PupilStore(home.dataDir()).refusal(name) != players::Refusal::None);
 }
 
 // 146 result lines were shown as 144 series: the two that do not read were
