@@ -49,11 +49,6 @@ public:
     {
         return registrationRefusal(dir, name, renamed);
     }
-    // The same refusal as the teacher reads it; empty when the name may be taken.
-    QString refusalWords(const QString &name, const QString &renamed = {}) const
-    {
-        return refusalText(dir, name, renamed);
-    }
     // Whether the pupil has a file: a usable name whose entry is no directory.
     bool holds(const QString &name) const { return pupilFileExists(dir, name); }
 
