@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "failure.h"
 #include "rules.h"
+#include "store.h"
 
 #include <QFileInfo>
 
@@ -95,7 +96,7 @@ QStringList Recording::write(const QString &dataDir)
         };
         std::optional<FileIdentity> identity;
         try {
-            identity = recordResults(dataDir, series.joueur, {series.line}, levelToWrite);
+            identity = PupilStore(dataDir).record(series.joueur, {series.line}, levelToWrite);
         } catch (const FileError &e) {
             for (PendingSeries &owed : pending)
                 owed.failed = true;

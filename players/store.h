@@ -74,7 +74,8 @@ public:
     }
 
     // The teacher's care: each refuses, changing nothing, when the file is
-    // no longer what `see` found (see care.h).
+    // no longer what `see` found (see care.h). A pupil seen carries its
+    // folder.
     SeenPupil see(const QString &name, const QByteArray &fileName = {}) const
     {
         return seePupil(dir, name, fileName);
