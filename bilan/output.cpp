@@ -225,16 +225,9 @@ QString systemReason(int error)
 
 std::optional<QString> writeStandardOutput(const QByteArray &bytes)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            write(STDOUT_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return french(QStringLiteral("impossible d'\u00e9crire sur la sortie standard : %1"))
-                .arg(systemReason(n < 0 ? errno : ENOSPC));
-        done += n;
-    }
+    if (const int error = players::writeEveryByte(STDOUT_FILENO, bytes))
+        return french(QStringLiteral("impossible d'\u00e9crire sur la sortie standard : %1"))
+            .arg(systemReason(error));
     // A file on a full or failing disk may tell only when it is synced; a
     // pipe or a terminal has nothing to sync.
     struct stat st;

@@ -3,8 +3,7 @@
 #include "errors.h"
 #include "home.h"
 #include "names.h"
-#include "pupilfile.h"
-#include "pupillist.h"
+#include "store.h"
 #include "wording.h"
 
 #include <QDir>
@@ -23,14 +22,15 @@ QString noteAbout(const QString &name, const QString &what)
 
 // Pipes, devices and files past the size of any pupil's history are
 // refused by the reader, with the reason in the note.
-Pupil readPupil(const QString &dataDir, const QString &name)
+Pupil readPupil(const players::PupilStore &store, const QString &name)
 {
     try {
-        return summarise(name, players::readLines(players::pupilPath(dataDir, name)));
+        return summarise(store.read(name));
     } catch (const AppError &e) {
         Pupil pupil;
         pupil.name = name;
         pupil.note = noteAbout(name, e.message());
+        pupil.identity = store.identityOf(QFile::encodeName(name));
         return pupil;
     }
 }
@@ -80,9 +80,10 @@ QStringList distinctDirectories(const QStringList &dataDirs, QStringList &notes)
 // series. A home's own files (.bashrc, notes) give neither.
 bool holdsPupilFile(const QString &dir)
 {
-    const players::DirectoryListing listing = players::listDataDirectory(dir);
+    const players::PupilStore store(dir);
+    const players::DirectoryListing listing = store.list();
     return std::any_of(listing.pupils.begin(), listing.pupils.end(), [&](const QString &name) {
-        const Pupil pupil = readPupil(dir, name);
+        const Pupil pupil = readPupil(store, name);
         return pupil.readable && (pupil.level || !pupil.series.isEmpty());
     });
 }
@@ -125,24 +126,25 @@ qsizetype Pupil::seriesInWeek(const QDate &today) const
     });
 }
 
-Pupil summarise(const QString &name, const players::Lines &lines)
+Pupil summarise(const players::PupilRead &file)
 {
     Pupil pupil;
-    pupil.name = name;
+    pupil.name = file.name;
     pupil.readable = true;
+    pupil.identity = file.identity;
     QStringList faults;
     try {
-        pupil.level = players::levelOf(lines);
+        pupil.level = file.level();
     } catch (const ConversionError &) {
         faults.append(QStringLiteral("la deuxi\u00e8me ligne n'est pas un niveau"));
     }
-    players::History history = players::historyOf(lines);
+    players::History history = file.history();
     pupil.series = std::move(history.series);
     pupil.unreadableLines = history.unreadable.size();
     if (!history.unreadable.isEmpty())
         faults.append(unreadableNote(history.unreadable));
     if (!faults.isEmpty())
-        pupil.note = noteAbout(name, faults.join(QStringLiteral(" ; ")));
+        pupil.note = noteAbout(file.name, faults.join(QStringLiteral(" ; ")));
     return pupil;
 }
 
@@ -184,9 +186,10 @@ ClassReport readClass(const QStringList &dataDirs)
     const QStringList places = placeLabels(dirs);
     report.severalPlaces = dirs.size() > 1;
     for (qsizetype i = 0; i < dirs.size(); ++i) {
-        const players::DirectoryListing listing = players::listDataDirectory(dirs[i]);
+        const players::PupilStore store(dirs[i]);
+        const players::DirectoryListing listing = store.list();
         for (const QString &name : listing.pupils) {
-            report.pupils.append(readPupil(dirs[i], name));
+            report.pupils.append(readPupil(store, name));
             report.pupils.last().place = places[i];
             report.pupils.last().dataDir = dirs[i];
             report.pupils.last().fileName = QFile::encodeName(name);
@@ -197,6 +200,7 @@ ClassReport readClass(const QStringList &dataDirs)
             pupil.fileName = bytes;
             pupil.place = places[i];
             pupil.dataDir = dirs[i];
+            pupil.identity = store.identityOf(bytes);
             pupil.note = noteAbout(pupil.name, QStringLiteral("le nom du fichier n'est pas en "
                                                               "UTF-8 ; le fichier n'est pas lu"));
             report.pupils.append(pupil);

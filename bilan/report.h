@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pupilfile.h"
+#include "store.h"
 
 #include <QDate>
 #include <QList>
@@ -26,15 +26,16 @@ struct Pupil
     QList<Series> series;          // oldest first
     qsizetype unreadableLines = 0; // result lines that do not read as a series
     QString note;                  // why a "?" is shown; empty when all was read
+    // Which file it was when read, or when found unread; none: no file there.
+    std::optional<players::FileIdentity> identity;
 
     qint32 bestPoints() const;
     // Series recorded in the seven days up to today, today included.
     qsizetype seriesInWeek(const QDate &today) const;
 };
 
-// What a pupil's file says, from its lines, with a note on what does not
-// read.
-Pupil summarise(const QString &name, const players::Lines &lines);
+// What a pupil's file says, with a note on what does not read.
+Pupil summarise(const players::PupilRead &file);
 
 struct ClassReport
 {

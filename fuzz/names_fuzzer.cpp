@@ -3,8 +3,7 @@
 // its own that loads, records and lists under that very name.
 #include "characters.h"
 #include "errors.h"
-#include "pupilfile.h"
-#include "pupillist.h"
+#include "store.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +35,7 @@ const QString &dataDir()
         static QTemporaryDir tmp(base + QStringLiteral("/names-fuzz-XXXXXX"));
         check(tmp.isValid(), "temporary directory");
         const QString d = tmp.path() + u'/';
-        players::writeLines(d, QStringLiteral("L\u00e9a"), {"Ton niveau :", "3", "x"});
+        players::PupilStore(d).create(QStringLiteral("L\u00e9a"), {"Ton niveau :", "3", "x"});
         QDir(d).mkdir(QStringLiteral("classe"));
         QDir(d).mkdir(QStringLiteral(".verrous"));
         QFile::link(d + QStringLiteral("nulle-part/rien"), d + QStringLiteral("fant\u00f4me"));
@@ -73,11 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool fileName = !name.isEmpty() && name != u"." && name != u".." &&
                           !name.contains(u'/') && !name.contains(QChar(0));
     check(players::isFileName(name) == fileName, "file name", name);
-    const QString path = players::pupilPath(dataDir(), name);
+    const players::PupilStore store(dataDir());
+    const QString path = store.pathOf(name);
     check(path == dataDir() + name, "path", name);
 
     const QStringList before = entries();
-    const players::Refusal refusal = players::registrationRefusal(dataDir(), name);
+    const players::Refusal refusal = store.refusal(name);
     if (refusal != players::Refusal::None) {
         check(entries() == before, "a refused name writes nothing", name);
         if (refusal == players::Refusal::TooLong)
@@ -96,10 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Register, record a series and load, as the window does.
     const players::Lines fresh{players::levelHeading, "1", players::resultsHeading};
     check(!entryAt(path), "accepted name is free", name);
-    players::writeLines(dataDir(), name, fresh);
-    check(players::pupilFileExists(dataDir(), name), "registered file exists", name);
-    check(players::registrationRefusal(dataDir(), name) == players::Refusal::Exists,
-          "second registration refused", name);
+    store.create(name, fresh);
+    check(store.holds(name), "registered file exists", name);
+    check(store.refusal(name) == players::Refusal::Exists, "second registration refused", name);
     // The same name with an invisible character or other blanks around reads
     // like it: refused too. (A lone surrogate has no UTF-8 of its own, so
     // such a name is listed under other characters.)
@@ -107,16 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QString &alike :
              {name + QStringLiteral("\u200b"), QStringLiteral("\u00a0") + name,
               QStringLiteral("\u2060") + name + QStringLiteral("\u3000")})
-            check(players::registrationRefusal(dataDir(), alike) != players::Refusal::None,
-                  "look-alike refused", alike);
+            check(store.refusal(alike) != players::Refusal::None, "look-alike refused", alike);
     }
     const QByteArray line = players::resultLine(QDate(2012, 3, 5), 1, 12);
-    players::recordResult(dataDir(), name, 2, line);
-    const players::Lines lines = players::readLines(path);
+    store.record(name, 2, line);
+    const players::PupilRead read = store.read(name);
+    const players::Lines lines = read.lines.head(read.lines.size());
     check(lines == players::Lines({players::levelHeading, "2", players::resultsHeading, line}),
           "recorded file", name);
 
-    players::DirectoryListing listing = players::listDataDirectory(dataDir());
+    players::DirectoryListing listing = store.list();
     check(listing.pupils.size() == 2, "one more pupil", name);
     if (name.isValidUtf16())
         check(listing.pupils.contains(name), "listed under its name", name);

@@ -44,16 +44,6 @@ bool nameIsNotText(const SeenPupil &pupil)
     return !pupil.fileName.isEmpty() && pupil.fileName != QFile::encodeName(pupil.name);
 }
 
-FileStamp stampAt(const QByteArray &path)
-{
-    struct stat info;
-    if (::stat(path.constData(), &info) != 0)
-        return {};
-    return {true, qint64(info.st_size),
-            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint64(info.st_dev),
-            quint64(info.st_ino)};
-}
-
 // Everything a change to one pupil's file needs before it starts: the
 // directory's lock, the pupil taken from any window that plays them (or the
 // refusal when that cannot be known), and the file as the teacher saw it.
@@ -63,15 +53,15 @@ public:
     explicit CareGuard(const SeenPupil &pupil) : lock(pupil.dataDir)
     {
         inCare.emplace(pupil.dataDir, pupil.name);
-        const FileStamp now = stampAt(fileOf(pupil));
-        if (!now.exists) {
+        const std::optional<FileIdentity> now = identityAt(fileOf(pupil));
+        if (!now) {
             release();
             refuse(QStringLiteral("Le fichier de %1 n'est plus l\u00e0 : il a \u00e9t\u00e9 "
                                   "renomm\u00e9 ou retir\u00e9 ailleurs depuis l'affichage. Rien "
                                   "n'a \u00e9t\u00e9 chang\u00e9 ; la liste est actualis\u00e9e.")
                        .arg(named(pupil.name)));
         }
-        if (now != pupil.stamp) {
+        if (now != pupil.identity) {
             release();
             refuse(QStringLiteral("Le fichier de %1 a chang\u00e9 depuis l'affichage (une "
                                   "s\u00e9rie vient peut-\u00eatre d'\u00eatre "
@@ -138,15 +128,10 @@ QString takenText(const QString &name)
 constexpr char byteOrderMark[] = "\xef\xbb\xbf";
 } // namespace
 
-FileStamp stampOf(const QString &path)
-{
-    return stampAt(QFile::encodeName(path));
-}
-
 SeenPupil seePupil(const QString &dataDir, const QString &name, const QByteArray &fileName)
 {
     SeenPupil seen{dataDir, name, {}, fileName};
-    seen.stamp = stampAt(fileOf(seen));
+    seen.identity = identityAt(fileOf(seen));
     return seen;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Looking after the pupils' files for the teacher: renaming a pupil,
 // setting a level, removing a pupil who left, repairing a file whose level
 // does not read. Each works under the data directory's lock, puts whole
@@ -15,29 +17,15 @@
 // leading out of the folder, a pipe).
 namespace players {
 
-// What a file was when the teacher saw it. Two stamps differ when the file
-// was written, replaced, renamed or removed in between.
-struct FileStamp
-{
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    quint64 device = 0;
-    quint64 inode = 0;
-
-    bool operator==(const FileStamp &) const = default;
-};
-FileStamp stampOf(const QString &path);
-
 // A pupil as the teacher chose them: the data directory, the file's name
-// and what the file was at that moment. A name that is not UTF-8 is shown
+// and what the file was at that moment (none: no file there). A name that is not UTF-8 is shown
 // escaped, and the file is found by fileName, its own bytes; when fileName
 // is empty, the file is the name's.
 struct SeenPupil
 {
     QString dataDir;
     QString name;
-    FileStamp stamp;
+    std::optional<FileIdentity> identity;
     QByteArray fileName;
 };
 SeenPupil seePupil(const QString &dataDir, const QString &name, const QByteArray &fileName = {});

@@ -20,19 +20,10 @@
 namespace players {
 
 namespace {
-// Sends every byte, retrying short writes: the retry yields the system's
-// reason (a full disk, a size limit).
 void writeAll(int fd, QByteArrayView bytes, const QString &path)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path,
-                 written < 0 ? errno : ENOSPC);
-        done += written;
-    }
+    if (const int error = writeEveryByte(fd, bytes))
+        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, error);
 }
 
 // Writes the pieces into a file just made at `made`, syncs and closes it;
@@ -84,10 +75,11 @@ mode_t usualMode(mode_t all)
 // puts a new one in its place.
 bool stillOriginal(const QString &path, const Original &original)
 {
-    if (identityOf(path) != original.identity)
+    const std::optional<FileIdentity> now = identityOf(path);
+    if (!original.identity || !now)
+        return !original.identity && !now;
+    if (!now->isSameFile(*original.identity))
         return false;
-    if (!original.identity)
-        return true;
     try {
         return readFile(path) == original.bytes;
     } catch (const FileError &) {
@@ -258,6 +250,19 @@ int openLock(const FolderOwner &owner, const QString &path)
 
 } // namespace
 
+int writeEveryByte(int fd, QByteArrayView bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
+        done += written;
+    }
+    return 0;
+}
+
 void fitToFolder(int fd, const FolderOwner &owner, mode_t permissions, const QString &path)
 {
     struct stat st;
@@ -328,10 +333,10 @@ int openLockFile(const QString &dataDir, const QString &path)
 
 Original readOriginal(const QString &path)
 {
-    const std::optional<FileIdentity> identity = identityOf(path);
-    if (!identity)
+    std::optional<FileRead> read = readIfPresent(path);
+    if (!read)
         return {};
-    return {identity, readFile(path)};
+    return {read->identity, std::move(read->bytes)};
 }
 
 void replaceFile(const DirectoryLock &lock, const QString &path, const Original &original,

@@ -27,6 +27,11 @@ struct FolderOwner
     mode_t mode = 0;
 };
 
+// Writes every byte to fd, retrying short writes: the retry yields the
+// system's reason (a full disk, a size limit). Returns 0, or the error
+// number, ENOSPC when the system took nothing and gave no reason.
+int writeEveryByte(int fd, QByteArrayView bytes);
+
 // Gives the entry open at fd, just made at path by this program in a
 // directory that owner describes, that directory's owner (as root), its
 // group (as a member of it), and the permissions given, with the group's

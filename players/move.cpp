@@ -1,6 +1,7 @@
 #include "move.h"
 
 #include "failure.h"
+#include "filestore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -126,16 +127,7 @@ int writeRecord(const QByteArray &at, const QByteArray &record)
     const int fd = ::open(at.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
-    int error = 0;
-    for (qsizetype done = 0; done < record.size() && !error;) {
-        const ssize_t n = ::write(fd, record.constData() + done, size_t(record.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : ENOSPC;
-        else
-            done += n;
-    }
+    int error = writeEveryByte(fd, record);
     if (!error && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && !error)

@@ -105,9 +105,22 @@ bool isSystemFileSystem(const struct statfs &fs)
         return false;
     }
 }
-} // namespace
 
-QByteArray readFile(const QString &path)
+FileIdentity identityFrom(const struct statx &st)
+{
+    FileIdentity identity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
+    if (st.stx_mask & STATX_BTIME) {
+        identity.birthSeconds = st.stx_btime.tv_sec;
+        identity.birthNanoseconds = st.stx_btime.tv_nsec;
+    }
+    identity.size = qint64(st.stx_size);
+    identity.modifiedNs = qint64(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec;
+    return identity;
+}
+
+// Reads the file at path; none, when noneIfMissing, where the path leads
+// to nothing that can be found.
+std::optional<FileRead> readFileAt(const QString &path, bool noneIfMissing)
 {
     const QString cannotOpen = QStringLiteral("Impossible d'ouvrir le fichier");
     const QString cannotRead = QStringLiteral("Impossible de lire le fichier");
@@ -115,6 +128,8 @@ QByteArray readFile(const QString &path)
     // Found first without being opened: opening a device may act on it (a
     // tape rewinds, a watchdog starts), and a pipe waits for a writer.
     const int found = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    if (found < 0 && noneIfMissing)
+        return std::nullopt;
     if (found < 0)
         fail(cannotOpen, path, errno);
     const auto closingFound = qScopeGuard([found] { ::close(found); });
@@ -140,8 +155,8 @@ QByteArray readFile(const QString &path)
     // hold an older one, and reads stop at the size it holds, leaving out
     // what another computer just added.
     struct statx st;
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_TYPE | STATX_INO | STATX_SIZE,
-                &st) != 0)
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC,
+                STATX_TYPE | STATX_INO | STATX_SIZE | STATX_BTIME | STATX_MTIME, &st) != 0)
         fail(cannotRead, path, errno);
     if (st.stx_ino != quint64(seen.st_ino) ||
         makedev(st.stx_dev_major, st.stx_dev_minor) != seen.st_dev)
@@ -174,7 +189,23 @@ QByteArray readFile(const QString &path)
             tooLarge();
     }
     bytes.resize(got);
-    return bytes;
+    return FileRead{identityFrom(st), std::move(bytes)};
+}
+} // namespace
+
+std::optional<FileRead> readIfPresent(const QString &path)
+{
+    return readFileAt(path, true);
+}
+
+FileRead readIdentified(const QString &path)
+{
+    return *readFileAt(path, false);
+}
+
+QByteArray readFile(const QString &path)
+{
+    return readFileAt(path, false)->bytes;
 }
 
 Lines readLines(const QString &path)
@@ -199,18 +230,18 @@ void writeLines(const QString &dataDir, const QString &name, const Lines &lines)
 
 std::optional<FileIdentity> identityOf(const QString &path)
 {
+    return identityAt(QFile::encodeName(path));
+}
+
+std::optional<FileIdentity> identityAt(const QByteArray &path)
+{
     struct statx st;
     // As the file's server has it now: over a network file system a name
     // may lead to a new file before this computer knows.
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_FORCE_SYNC,
-                STATX_INO | STATX_BTIME, &st) != 0)
+    if (::statx(AT_FDCWD, path.constData(), AT_STATX_FORCE_SYNC,
+                STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &st) != 0)
         return std::nullopt;
-    FileIdentity identity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
-    if (st.stx_mask & STATX_BTIME) {
-        identity.birthSeconds = st.stx_btime.tv_sec;
-        identity.birthNanoseconds = st.stx_btime.tv_nsec;
-    }
-    return identity;
+    return identityFrom(st);
 }
 
 std::optional<FileIdentity> recordResults(const QString &dataDir, const QString &name,
@@ -225,18 +256,12 @@ std::optional<FileIdentity> recordResults(const QString &dataDir, const QString 
     // level are written anew, every line from the first result line on is
     // kept.
     const Original original = readOriginal(path);
-    QByteArray text = original.bytes;
-    qsizetype results = 0;
+    const FileLines lines(original.bytes);
     std::optional<FoundFile> found;
     if (original.identity) {
-        normalizeLineEnds(text);
-        for (qsizetype line = 0; line < firstResultLine && results < text.size(); ++line) {
-            const qsizetype end = text.indexOf('\n', results);
-            results = end < 0 ? text.size() : end + 1;
-        }
         try {
-            found = FoundFile{*original.identity, levelOf(splitLines(text.first(results))),
-                              QByteArrayView(text).sliced(results)};
+            found = FoundFile{*original.identity, levelOf(lines.head(firstResultLine)),
+                              lines.from(firstResultLine)};
         } catch (const ConversionError &e) {
             fail(cannotRecord, path,
                  QStringLiteral("ce n'est pas le fichier d'un \u00e9l\u00e8ve, sa deuxi\u00e8me "
@@ -248,9 +273,8 @@ std::optional<FileIdentity> recordResults(const QString &dataDir, const QString 
     if (!niveau)
         return std::nullopt;
     // A file made anew is a pupil's file like one made at registration.
-    if (!found)
-        text = resultsHeading + QByteArray("\n");
-    const QByteArrayView earlier = QByteArrayView(text).sliced(results);
+    const QByteArray newHeading = resultsHeading + QByteArray("\n");
+    const QByteArrayView earlier = found ? found->results : QByteArrayView(newHeading);
     const QByteArray head = levelHeading + QByteArray("\n") + QByteArray::number(*niveau) + '\n';
     const bool lastLineOpen = !earlier.isEmpty() && !earlier.endsWith('\n');
     replaceFile(lock, path, original,

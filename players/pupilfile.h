@@ -52,12 +52,52 @@ bool pupilFileExists(const QString &dataDir, const QString &name);
 // Whether anything at all exists at the data directory followed by the name.
 bool entryExists(const QString &dataDir, const QString &name);
 
+// Which file a path leads to (links followed), and what it held then. The
+// same file keeps its device, number and time of birth until it is deleted;
+// the time of birth, where the file system keeps it, tells a new file from
+// an old one that had the same number. A file rewritten by a recording is a
+// new file. Two identities are equal when the file is the same and was not
+// written in between: its size and time of change are the same too.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 birthSeconds = 0;
+    qint64 birthNanoseconds = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    // The same file, whatever was written in it since.
+    bool isSameFile(const FileIdentity &other) const
+    {
+        return device == other.device && inode == other.inode &&
+               birthSeconds == other.birthSeconds && birthNanoseconds == other.birthNanoseconds;
+    }
+};
+
+// The identity of the file at path; none when nothing is there. The path
+// as bytes need not be UTF-8.
+std::optional<FileIdentity> identityOf(const QString &path);
+std::optional<FileIdentity> identityAt(const QByteArray &path);
+
+// A file as read, and the identity of the very file read.
+struct FileRead
+{
+    FileIdentity identity;
+    QByteArray bytes;
+};
+
 // Reads a pupil's file, as bytes or as lines. Only a regular file of at
 // most maxPupilFileBytes is read: a pipe, a device or a directory, or a
 // larger file, is refused without waiting and without reading it. Throws
 // FileError, naming the file, for these and when it cannot be opened or read.
 QByteArray readFile(const QString &path);
 Lines readLines(const QString &path);
+// As readFile, with the identity taken from the open file.
+FileRead readIdentified(const QString &path);
+// The same; none when the
+// path leads to nothing that can be found (as identityOf).
+std::optional<FileRead> readIfPresent(const QString &path);
 
 // The level held by a file's second line; throws ConversionError when it is
 // missing or not a whole number.
@@ -68,22 +108,6 @@ qint32 levelOf(const Lines &lines);
 // exists, even one made a moment ago by another program, it throws FileError
 // and leaves it as it is. The file appears only once complete on disk.
 void writeLines(const QString &dataDir, const QString &name, const Lines &lines);
-
-// Which file a path leads to (links followed): the same file keeps its
-// identity until it is deleted. A file rewritten by a recording is a new
-// file. The time of birth, where the file system keeps it, tells a new file
-// from an old one that had the same inode number.
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 birthSeconds = 0;
-    qint64 birthNanoseconds = 0;
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
-};
-
-// The identity of the file at path; none when nothing is there.
-std::optional<FileIdentity> identityOf(const QString &path);
 
 // What a recording found: the file's identity and its level, none when
 // there was no file.

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "failure.h"
 #include "rules.h"
+#include "store.h"
 
 #include <QFileInfo>
 
@@ -17,7 +18,7 @@ qint32 levelToStore(qint32 niveau, const LoadedFile &loaded, std::optional<qint3
 
 bool sameFile(const LoadedFile &loaded, const FoundFile &found)
 {
-    if (loaded.identity && *loaded.identity == found.identity)
+    if (loaded.identity && loaded.identity->isSameFile(found.identity))
         return true;
     return !loaded.results.isEmpty() && found.results.startsWith(loaded.results);
 }
@@ -95,7 +96,7 @@ QStringList Recording::write(const QString &dataDir)
         };
         std::optional<FileIdentity> identity;
         try {
-            identity = recordResults(dataDir, series.joueur, {series.line}, levelToWrite);
+            identity = PupilStore(dataDir).record(series.joueur, {series.line}, levelToWrite);
         } catch (const FileError &e) {
             for (PendingSeries &owed : pending)
                 owed.failed = true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "care.h"
 #include "progress.h"
 #include "report.h"
 
@@ -15,7 +14,6 @@ struct ClassRow
 {
     bilan::Pupil pupil; // its series limited to the period
     bilan::PupilProgress progress;
-    players::FileStamp stamp; // the file as it was when shown
 };
 
 class ClassModel : public QAbstractTableModel

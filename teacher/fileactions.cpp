@@ -4,6 +4,7 @@
 #include "teacherwindow.h"
 
 #include "errors.h"
+#include "store.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,7 @@ namespace teacher {
 namespace {
 players::SeenPupil seen(const ClassRow &row)
 {
-    return {row.pupil.dataDir, row.pupil.name, row.stamp, row.pupil.fileName};
+    return {row.pupil.dataDir, row.pupil.name, row.pupil.identity, row.pupil.fileName};
 }
 
 // What a repaired file will hold, as the teacher is shown it: the start of
@@ -79,7 +80,7 @@ void TeacherWindow::renamePupil()
                                            "r\u00e9sultats sont gard\u00e9s.")
                                 .arg(whom, named(*name))))
         return;
-    if (applyCare([&] { players::renamePupil(seen(pupil), *name); }))
+    if (applyCare([&] { players::PupilStore::rename(seen(pupil), *name); }))
         choose(pupil.pupil.dataDir, QFile::encodeName(*name));
 }
 
@@ -101,7 +102,7 @@ void TeacherWindow::setLevel()
                                 .arg(whom)
                                 .arg(*level)))
         return;
-    applyCare([&] { players::setPupilLevel(seen(pupil), *level); });
+    applyCare([&] { players::PupilStore::setLevel(seen(pupil), *level); });
 }
 
 void TeacherWindow::removePupil()
@@ -116,7 +117,7 @@ void TeacherWindow::removePupil()
                                            "corbeille du bureau.")
                                 .arg(who(pupil))))
         return;
-    applyCare([&] { players::removePupil(seen(pupil)); });
+    applyCare([&] { players::PupilStore::trash(seen(pupil)); });
 }
 
 void TeacherWindow::repairPupil()
@@ -127,7 +128,7 @@ void TeacherWindow::repairPupil()
     const ClassRow pupil = *row;
     qint32 level = 1;
     try {
-        const players::RepairProposal proposal = players::proposeRepair(seen(pupil));
+        const players::RepairProposal proposal = players::PupilStore::repair(seen(pupil));
         level = proposal.level;
         const QString why = proposal.fromSeries
                                 ? QStringLiteral("celui atteint après sa dernière série")
@@ -143,7 +144,7 @@ void TeacherWindow::repairPupil()
         s.dialogs->inform(this, e.message());
         return;
     }
-    applyCare([&] { players::setPupilLevel(seen(pupil), level); });
+    applyCare([&] { players::PupilStore::setLevel(seen(pupil), level); });
 }
 
 } // namespace teacher

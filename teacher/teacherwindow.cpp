@@ -199,8 +199,7 @@ void TeacherWindow::actualiser()
     rows.reserve(m_report.pupils.size());
     for (const bilan::PupilProgress &progress : bilan::classProgress(m_report, shown, s.today())) {
         const bilan::Pupil &pupil = m_report.pupils[progress.index];
-        rows.append({bilan::withinPeriod(pupil, shown), progress,
-                     players::seePupil(pupil.dataDir, pupil.name, pupil.fileName).stamp});
+        rows.append({bilan::withinPeriod(pupil, shown), progress});
     }
     m_model->setRows(std::move(rows));
     m_table->setColumnHidden(ClassModel::Place, !m_report.severalPlaces);

@@ -7,7 +7,7 @@
 // With --gate it waits for a line on standard input before the first series,
 // so that a caller can start two recorders at the same moment.
 #include "errors.h"
-#include "pupilfile.h"
+#include "store.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -35,8 +35,8 @@ int main(int argc, char *argv[])
     const qint32 count = args[5].toInt();
     for (qint32 points = first; points < first + count; ++points) {
         try {
-            players::recordResult(dataDir, name, level,
-                                  players::resultLine(QDate(2012, 3, 5), level, points));
+            players::PupilStore(dataDir).record(
+                name, level, players::resultLine(QDate(2012, 3, 5), level, points));
         } catch (const AppError &e) {
             std::fprintf(stderr, "series %d: %s\n", points, qPrintable(e.message()));
             return 1;

@@ -11,8 +11,8 @@
 // With --uid the program runs as that account (and its group), as a pupil
 // or a teacher logged in on another account of a shared folder would; with
 // nothing after it, it only says by its status whether it could.
-#include "care.h"
 #include "errors.h"
+#include "store.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,9 +73,9 @@ int main(int argc, char *argv[])
             say("tenu");
             QThread::msleep(args[3].toULong());
         } else if (command == u"rename" && args.size() == 4) {
-            players::renamePupil(players::seePupil(dataDir, name), args[3]);
+            players::PupilStore::rename(players::PupilStore(dataDir).see(name), args[3]);
         } else if (command == u"level" && args.size() == 4) {
-            players::setPupilLevel(players::seePupil(dataDir, name), args[3].toInt());
+            players::PupilStore::setLevel(players::PupilStore(dataDir).see(name), args[3].toInt());
         } else {
             std::fputs("second_program: unknown command\n", stderr);
             return 2;

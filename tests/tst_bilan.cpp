@@ -6,6 +6,7 @@
 #include "french.h"
 #include "names.h"
 #include "pupillist.h"
+#include "store.h"
 #include "text.h"
 
 #include <QRegularExpression>
@@ -298,7 +299,8 @@ void TestBilan::namesAreSafeInTableAndCsv()
     QFETCH(QString, csvCell);
 
     bilan::ClassReport report;
-    report.pupils.append(bilan::summarise(name, {levelHeading, "1", resultsHeading}));
+    const QByteArray file = players::joinLines({levelHeading, "1", resultsHeading});
+    report.pupils.append(bilan::summarise({name, {}, file, players::FileLines(file)}));
     const QStringList lines = bilan::classTable(report, {}, today).split(u'\n');
     QCOMPARE(lines[3], QString()); // heading, rule, the pupil, then the legend
     QVERIFY2(lines[2].startsWith(shown + QStringLiteral("  ")), qPrintable(lines[2]));
@@ -345,7 +347,7 @@ void TestBilan::invisibleCharactersAreEscapedAsRegistrationSeesThem()
     Home home;
     home.write(QStringLiteral("L\u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
     home.write(QStringLiteral("L \u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
-    QVERIFY(players::registrationRefusal(home.dataDir(), name) != players::Refusal::None);
+    QVERIFY(players::PupilStore(home.dataDir()).refusal(name) != players::Refusal::None);
 }
 
 // 146 result lines were shown as 144 series: the two that do not read were

@@ -2,6 +2,7 @@
 // every series of both must end up in the file, once.
 #include "pupilfile.h"
 #include "recording.h"
+#include "store.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -76,7 +77,7 @@ void TestConcurrent::twoProgramsRecordingLoseNoSeries()
                                        : players::splitLines(before);
     const qsizetype firstResult = earlier.size();
     if (!before.isEmpty())
-        players::writeLines(dataDir, name, earlier);
+        players::PupilStore(dataDir).create(name, earlier);
 
     const QString other = alias ? QStringLiteral("L\u00e9o") : name;
     if (alias)
@@ -137,7 +138,7 @@ void TestConcurrent::windowNeverWritesBackAnOlderLevel()
     const QString dataDir = home.path() + QStringLiteral("/");
     const QString name = QStringLiteral("L\u00e9a");
     const QString path = players::pupilPath(dataDir, name);
-    players::writeLines(dataDir, name, {players::levelHeading, "3", resultsHeading});
+    players::PupilStore(dataDir).create(name, {players::levelHeading, "3", resultsHeading});
     players::Recording windowA;
     windowA.loading(name);
     windowA.loaded(players::identityOf(path), 3);

@@ -6,6 +6,7 @@
 #include "filestore.h"
 #include "home.h"
 #include "pupilfile.h"
+#include "store.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,7 +190,7 @@ void TestHome::lockFailureNamesLockDirectoryAndReason()
         players::makeDataDirectory(home.path());
     const QString lockDir = dataDir + ".verrous";
     if (kind == "foreign") {
-        players::writeLines(dataDir, lea, {"Ton niveau :", "1"});
+        players::PupilStore(dataDir).create(lea, {"Ton niveau :", "1"});
         QVERIFY(
             QFile::setPermissions(lockDir + "/dossier.lock", QFile::ReadOwner | QFile::ReadOther));
         QVERIFY(QFile::setPermissions(lockDir, QFile::ReadOwner | QFile::ExeOwner |
@@ -210,7 +211,7 @@ void TestHome::lockFailureNamesLockDirectoryAndReason()
         ::setfsgid(65534);
         ::setfsuid(65534);
     }
-    const QString message = failureOf([&] { players::recordResult(dataDir, lea, 2, line); });
+    const QString message = failureOf([&] { players::PupilStore(dataDir).record(lea, 2, line); });
     if (asNobody) {
         ::setfsuid(0);
         ::setfsgid(0);

@@ -5,6 +5,7 @@
 #include "failureof.h"
 #include "filestore.h"
 #include "pupilfile.h"
+#include "store.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +100,8 @@ void TestInUse::init()
 QString TestInUse::renameLea(Where teacher)
 {
     if (teacher == Where::Here)
-        return failureOf([&] { players::renamePupil(players::seePupil(dir, lea), renamed); });
+        return failureOf(
+            [&] { players::PupilStore::rename(players::PupilStore(dir).see(lea), renamed); });
     const auto care = startSecond({QStringLiteral("rename"), dir, lea, renamed}, teacher);
     if (!care->waitForFinished(30000))
         return QStringLiteral("the second program did not end");

@@ -7,6 +7,7 @@
 #include "pupilfile.h"
 #include "pupillist.h"
 #include "rules.h"
+#include "store.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,7 @@ private slots:
     void recordResultRewritesFile_data();
     void recordResultRewritesFile();
     void recordingsAppendInOrder();
+    void storeReadTellsTheFileItRead();
     void registrationNeverReplacesAFile_data();
     void registrationNeverReplacesAFile();
     void writeFailingHalfWayKeepsOldFile_data();
@@ -336,6 +338,44 @@ void TestPlayers::recordingsAppendInOrder()
     QCOMPARE(readAll(dataDir + "Tom"),
              "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n" + first + "\n" + second + "\n");
     QCOMPARE(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{"Tom"});
+}
+
+// One read gives what the file says and which file it was: a later write
+// in place tells as a change of the same file, a recording as another file.
+void TestPlayers::storeReadTellsTheFileItRead()
+{
+    QTemporaryDir dir;
+    const players::PupilStore store(dir.path() + "/");
+    const QByteArray series = players::resultLine(QDate(2012, 3, 5), 4, 12);
+    const QByteArray held = "Ton niveau :\r\n4\r\nTes r\xc3\xa9sultats :\r\n" + series + "\r\njunk";
+    QVERIFY(writeAll(store.pathOf("Tom"), held));
+
+    const players::PupilRead read = store.read("Tom");
+    QCOMPARE(read.name, QStringLiteral("Tom"));
+    QCOMPARE(read.bytes, held);
+    QCOMPARE(read.lines.size(), 5);
+    QCOMPARE(read.lines.line(3), QByteArrayView(series));
+    QCOMPARE(read.level(), 4);
+    const players::History history = read.history();
+    QCOMPARE(history.series.size(), 1);
+    QCOMPARE(history.unreadable, QList<qsizetype>{5});
+    QCOMPARE(players::identityOf(store.pathOf("Tom")), std::optional(read.identity));
+    QCOMPARE(store.identityOf("Tom"), std::optional(read.identity));
+
+    QFile appended(store.pathOf("Tom"));
+    QVERIFY(appended.open(QIODevice::Append) && appended.write("\n") == 1);
+    appended.close();
+    const std::optional<players::FileIdentity> grown = store.identityOf("Tom");
+    QVERIFY(grown && *grown != read.identity);
+    QVERIFY(grown->isSameFile(read.identity));
+
+    store.record("Tom", 4, series);
+    const std::optional<players::FileIdentity> recorded = store.identityOf("Tom");
+    QVERIFY(recorded && !recorded->isSameFile(read.identity));
+    QVERIFY(store.read("Tom").identity == *recorded);
+
+    QVERIFY(failureOf([&] { store.read("Zoe"); }).contains("Zoe"));
+    QCOMPARE(store.identityOf("Zoe"), std::nullopt);
 }
 
 void TestPlayers::registrationNeverReplacesAFile_data()

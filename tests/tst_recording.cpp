@@ -2,6 +2,7 @@
 // and the series owed since their recording failed.
 #include "errors.h"
 #include "recording.h"
+#include "store.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,8 +108,8 @@ void TestRecording::owedSeriesGoOldestFirstEachIntoItsFile()
         return players::Lines{players::levelHeading, QByteArray::number(level),
                               players::resultsHeading};
     };
-    players::writeLines(dataDir, lea, fresh(1));
-    players::writeLines(dataDir, "Tom", fresh(5));
+    players::PupilStore(dataDir).create(lea, fresh(1));
+    players::PupilStore(dataDir).create("Tom", fresh(5));
     const auto play = [&](players::Recording &recording, const QString &name, int level,
                           const QByteArray &line) {
         recording.newSeries();
@@ -159,7 +160,7 @@ void TestRecording::owedSeriesFollowsItsFileNotItsName()
     const QString dataDir = home.path() + u'/';
     const QString path = dataDir + QStringLiteral("L\u00e9a");
     const players::Lines held{players::levelHeading, "2", players::resultsHeading, "ancienne"};
-    players::writeLines(dataDir, QStringLiteral("L\u00e9a"), held);
+    players::PupilStore(dataDir).create(QStringLiteral("L\u00e9a"), held);
     players::Recording recording;
     recording.loading(QStringLiteral("L\u00e9a"));
     recording.loaded(players::identityOf(path), 2,
@@ -171,10 +172,10 @@ void TestRecording::owedSeriesFollowsItsFileNotItsName()
     QVERIFY(QFile::remove(dataDir + ".verrous"));
     if (registeredAgain) {
         QVERIFY(QFile::rename(path, dataDir + "ancienne"));
-        players::writeLines(dataDir, QStringLiteral("L\u00e9a"),
-                            {players::levelHeading, "1", players::resultsHeading});
+        players::PupilStore(dataDir).create(QStringLiteral("L\u00e9a"),
+                                            {players::levelHeading, "1", players::resultsHeading});
     } else {
-        players::recordResult(dataDir, QStringLiteral("L\u00e9a"), 2, "autre");
+        players::PupilStore(dataDir).record(QStringLiteral("L\u00e9a"), 2, "autre");
     }
 
     QTEST(int(recording.write(dataDir).size()), "givenUp");

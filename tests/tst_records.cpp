@@ -4,6 +4,7 @@
 #include "fakes.h"
 #include "filesizelimit.h"
 #include "pupilfile.h"
+#include "store.h"
 #include "widgets.h"
 
 #include <QComboBox>
@@ -397,7 +398,7 @@ void TestRecords::teacherLeavesLoadedPupilAlone()
     fixture.writeFile("Tom", threeLines);
     const auto setLevel = [&] {
         try {
-            players::setPupilLevel(players::seePupil(fixture.dataDir(), lea), 5);
+            players::PupilStore::setLevel(players::PupilStore(fixture.dataDir()).see(lea), 5);
         } catch (const FileError &e) {
             return e.message();
         }
@@ -876,8 +877,8 @@ void TestRecords::verdictNamesTheLevelStored()
     fixture.writeFile(lea, threeLines);
     choose(fixture, lea);
     startSeries(fixture, points);
-    players::recordResult(fixture.dataDir(), lea, raisedTo,
-                          players::resultLine(fixture.date, raisedTo - 1, 12));
+    players::PupilStore(fixture.dataDir())
+        .record(lea, raisedTo, players::resultLine(fixture.date, raisedTo - 1, 12));
 
     endSeries(fixture);
 

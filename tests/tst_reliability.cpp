@@ -3,6 +3,7 @@
 // registration, play and recording, and a long history keeps working.
 #include "filesizelimit.h"
 #include "reliability_support.h"
+#include "store.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -284,7 +285,7 @@ void TestReliability::recorderKilledMidRewriteLeavesWholeFile()
     // Earlier lines with bytes of every kind must come through each rewrite.
     const players::Lines earlier{players::levelHeading, "1", resultsHeading,
                                  "1-9-11 -> Niveau 1 : 12 points.", "\xff\xfe r\xe9sultat \t"};
-    players::writeLines(dataDir, lea, earlier);
+    players::PupilStore(dataDir).create(lea, earlier);
 
     std::mt19937 random(20120305);
     const int kills = 300;

@@ -8,6 +8,7 @@
 #include "pupilfile.h"
 #include "pupilview.h"
 #include "run.h"
+#include "store.h"
 #include "teacherwindow.h"
 #include "text.h"
 
@@ -495,7 +496,7 @@ void TestTeacher::fileChangedSinceShownIsRefused()
     QVERIFY(window->watcher().directories().contains(dataDir));
     const QString noe = QStringLiteral("No\u00e9");
     window->choose(noe);
-    players::recordResult(dataDir, noe, 3, players::resultLine(today, 3, 4));
+    players::PupilStore(dataDir).record(noe, 3, players::resultLine(today, 3, 4));
     const QByteArray recorded = contentOf(path(noe));
     // The window notices the series recorded in its folder and will read
     // the class again once the pupils' writes have settled.

@@ -3,8 +3,7 @@
 #include "tform1.h"
 
 #include "home.h"
-#include "pupilfile.h"
-#include "pupillist.h"
+#include "store.h"
 #include "widgets.h"
 
 #include <QFileInfo>
@@ -16,8 +15,8 @@ const QString whoPlays = QStringLiteral("Qui joue ?");
 
 void TForm1::inscrit(const QString &name, const QString &levelText, const QString &directory)
 {
-    players::writeLines(directory, name,
-                        {players::levelHeading, levelText.toUtf8(), players::resultsHeading});
+    players::PupilStore(directory).create(
+        name, {players::levelHeading, levelText.toUtf8(), players::resultsHeading});
 }
 
 void TForm1::enregistrer(const QString &name, const QByteArray &line)
@@ -58,21 +57,19 @@ void TForm1::chargeinfos()
     // The pupil loaded until now is let go once this one is held: reloading
     // the same pupil after a recording leaves the teacher's care no moment.
     const auto previous = std::exchange(inUse, nullptr);
-    const QString dir = dataDirectory();
-    if (!players::pupilFileExists(dir, g.joueur)) {
+    const players::PupilStore store(dataDirectory());
+    if (!store.holds(g.joueur)) {
         recording.loaded(std::nullopt, g.niveau);
         ui.Entree->setCaption(QString());
         return;
     }
     // Held before the file is read: a change by the teacher's care is then
     // either whole in what is read, or waited for.
-    auto held = std::make_shared<const players::PupilInUse>(dir, g.joueur);
-    const QString path = players::pupilPath(dir, g.joueur);
-    const auto identity = players::identityOf(path);
-    players::FileLines lines(players::readFile(path));
-    g.niveau = players::levelOf(lines.head(2));
-    recording.loaded(identity, g.niveau, lines.from(players::firstResultLine));
-    ui.ListBox1->setLines(std::move(lines));
+    auto held = std::make_shared<const players::PupilInUse>(store.directory(), g.joueur);
+    players::PupilRead file = store.read(g.joueur);
+    g.niveau = file.level();
+    recording.loaded(file.identity, g.niveau, file.lines.from(players::firstResultLine));
+    ui.ListBox1->setLines(std::move(file.lines));
     inUse = std::move(held);
     ui.BitBtn1->setEnabled(true);
     setWindowTitle(QStringLiteral(" Calcul mental additions de base.") + whoPlaysWhere());
@@ -90,7 +87,7 @@ void TForm1::Toutdebut()
     const QString dir = dataDirectory();
     const QSignalBlocker quiet(ui.ComboBox1);
     ui.ComboBox1->clear();
-    players::DirectoryListing listing = players::listDataDirectory(dir);
+    players::DirectoryListing listing = players::PupilStore(dir).list();
     for (const QString &name : listing.directories)
         ui.ListBox2->addItem(name);
     players::sortNames(listing.pupils);
@@ -106,7 +103,7 @@ void TForm1::Button5Click(QObject *)
     handle([&] {
         const QString dir = dataDirectory();
         const QString name = ui.Edit2->text();
-        if (players::registrationRefusal(dir, name) != players::Refusal::None) {
+        if (players::PupilStore(dir).refusal(name) != players::Refusal::None) {
             ui.Entree->setCaption(whoPlays);
             return;
         }
@@ -135,7 +132,7 @@ void TForm1::ComboBox1Change(QObject *)
 void TForm1::BitBtn1Click(QObject *)
 {
     handle([&] {
-        if (players::pupilFileExists(dataDirectory(), g.joueur))
+        if (players::PupilStore(dataDirectory()).holds(g.joueur))
             jouer();
     });
 }
