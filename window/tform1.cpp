@@ -238,11 +238,7 @@ void TForm1::FormCreate(QObject *)
 
 void TForm1::FormClose(QObject *)
 {
-    handle([&] {
-        const players::Levels levels =
-            recording.leave(players::Leaving::Closing, g.niveau, g.lespoints, g.enregistre == 1);
-        enregistrer(g.joueur, todaysResultLine(levels.played));
-    });
+    handle([&] { recordSeries(leaveSeries(Leaving::Closing)); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
