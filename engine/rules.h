@@ -19,6 +19,7 @@ QChar composedDigit(const QString &text);
 // longer than 60 characters is quoted by its first 60 and "…".
 qint32 toInteger(const QString &text);
 
+inline constexpr qint32 levelCount = 16;    // levels 1 to 16 have problems of their own
 inline constexpr qint32 peekLimit = 3;      // a right answer scores below this many peeks
 inline constexpr qint32 seriesLength = 100; // seconds of a series
 inline constexpr qint32 pauseTicks = 7;     // Timer3 ticks before the next problem

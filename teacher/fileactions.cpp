@@ -4,6 +4,7 @@
 #include "teacherwindow.h"
 
 #include "errors.h"
+#include "rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,9 +91,10 @@ void TeacherWindow::setLevel()
         return;
     const ClassRow pupil = *row;
     const QString whom = who(pupil);
-    const std::optional<int> level =
-        s.dialogs->askLevel(this, QStringLiteral("Niveau de %1 (de 1 \u00e0 16)\u00a0:").arg(whom),
-                            pupil.pupil.level.value_or(1));
+    const std::optional<int> level = s.dialogs->askLevel(
+        this,
+        QStringLiteral("Niveau de %1 (de 1 à %2)\u00a0:").arg(whom, QString::number(levelCount)),
+        pupil.pupil.level.value_or(1));
     if (!level)
         return;
     if (!s.dialogs->confirm(this, QStringLiteral("Changer le niveau"),

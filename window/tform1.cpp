@@ -231,8 +231,10 @@ void TForm1::FormCreate(QObject *)
         g.leftNormal = Left();
         g.widthNormal = Width();
         g.heightNormal = Height();
-        ui.Label5->setCaption(QStringLiteral("Nombre de niveaux disponibles : 16.\n\r"
-                                             "Passage au niveau suivant : 10 points minimum."));
+        ui.Label5->setCaption(QStringLiteral("Nombre de niveaux disponibles : %1.\n\r"
+                                             "Passage au niveau suivant : %2 points minimum.")
+                                  .arg(levelCount)
+                                  .arg(levelUpPoints));
     });
 }
 
