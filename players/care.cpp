@@ -200,8 +200,8 @@ void renamePupil(const SeenPupil &pupil, const QString &newName)
 
 void setPupilLevel(const SeenPupil &pupil, qint32 level)
 {
-    if (level < 1 || level > 16)
-        refuse(QStringLiteral("Le niveau va de 1 \u00e0 16."));
+    if (level < 1 || level > levelCount)
+        refuse(QStringLiteral("Le niveau va de 1 à %1.").arg(levelCount));
     // Such a file is not read either: the level it holds is not known.
     if (nameIsNotText(pupil))
         refuse(QStringLiteral("Le nom du fichier de %1 n'est pas en UTF-8 : renommez d'abord "
@@ -249,7 +249,7 @@ RepairProposal proposeRepair(const SeenPupil &pupil)
         // pupil who wins at 16 plays on at 16.
         const Series &last = series.last();
         const qint64 reached = qint64(last.level) + (earnsLevelUp(last.points) ? 1 : 0);
-        proposal.level = qint32(qBound(qint64(1), reached, qint64(16)));
+        proposal.level = qint32(qBound(qint64(1), reached, qint64(levelCount)));
         proposal.fromSeries = true;
     }
     proposal.lines[1] = QByteArray::number(proposal.level);
