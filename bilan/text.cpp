@@ -55,7 +55,7 @@ QString dateIn(DateForm form, const QDate &date)
 
 QString frenchDate(const QDate &date)
 {
-    return date.isValid() ? date.toString(u"dd/MM/yyyy") : unknown;
+    return date.isValid() ? date.toString(frenchDateForm) : unknown;
 }
 
 QString isoDate(const QDate &date)
