@@ -78,7 +78,7 @@ QStringList classHeadings(bool places, ClassColumns columns)
         break;
     }
     if (places)
-        names.insert(1, QStringLiteral("Dossier"));
+        names.insert(1, wording::heading::place());
     return names;
 }
 
@@ -143,10 +143,10 @@ QStringList classCells(const Pupil &pupil, const PupilProgress &progress, bool p
 
 QStringList historyHeadings(bool places)
 {
-    QStringList names{QStringLiteral("Date"), QStringLiteral("Niveau"), QStringLiteral("Points"),
+    QStringList names{QStringLiteral("Date"), wording::heading::level(), QStringLiteral("Points"),
                       QStringLiteral("Passe au niveau suivant")};
     if (places)
-        names.prepend(QStringLiteral("Dossier"));
+        names.prepend(wording::heading::place());
     return names;
 }
 
