@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "cartes.h"
+#include "results.h"
 #include "rules.h"
 #include "widgets.h"
 
@@ -101,7 +102,7 @@ Levels TForm1::leaveSeries(Leaving how)
 
 void TForm1::recordSeries(const Levels &levels)
 {
-    enregistrer(g.joueur, todaysResultLine(levels.played));
+    enregistrer(g.joueur, players::resultLine(services.today(), levels.played, g.lespoints));
 }
 
 void TForm1::MenuItem5Click(QObject *)

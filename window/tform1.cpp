@@ -209,11 +209,6 @@ QString TForm1::dataDirectory() const
     return players::dataDirectory(services.home());
 }
 
-QByteArray TForm1::todaysResultLine(qint32 level) const
-{
-    return players::resultLine(services.today(), level, g.lespoints);
-}
-
 QString TForm1::whoPlaysWhere() const
 {
     return QStringLiteral(" Tu es ") + g.joueur + QStringLiteral(" et tu joues au niveau ") +

@@ -112,7 +112,6 @@ private:
     void quit(const std::function<void()> &recordFirst);
     void wireEvents();
     QString dataDirectory() const;
-    QByteArray todaysResultLine(qint32 level) const;
     // Every way out of a series in play runs through these two, in this
     // order: the level the game's rule leaves is held from then on, and
     // the series goes to its pupil's file with a result line that names
