@@ -16,7 +16,6 @@ constexpr double panelGap = 3;
 constexpr double scaleTitleHeight = 5.5;
 // Where a scale's name sits above its highest figure.
 constexpr double scaleTitleRise = 3.5;
-constexpr qint32 highestLevel = 16;
 
 const QColor gridColour{0xd0, 0xd0, 0xd0};
 
@@ -167,8 +166,8 @@ TimeScale timeScale(const ChartFrames &frames, const DateSpan &span, int maxBars
 
 double levelY(const QRectF &levels, qint32 level)
 {
-    const double clamped = qBound(1, level, highestLevel);
-    return levels.bottom() - (clamped - 1) / double(highestLevel - 1) * levels.height();
+    const double clamped = qBound(1, level, levelCount);
+    return levels.bottom() - (clamped - 1) / double(levelCount - 1) * levels.height();
 }
 
 double pointsScale(const QList<double> &points)
@@ -211,7 +210,8 @@ void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxB
 
     // Levels, on the right: light lines at 1 and 16 (and between on a page).
     const QRectF &lv = frames.levels;
-    for (const qint32 level : onCard ? QList<qint32>{1, 16} : QList<qint32>{1, 4, 8, 12, 16}) {
+    for (const qint32 level :
+         onCard ? QList<qint32>{1, levelCount} : QList<qint32>{1, 4, 8, 12, levelCount}) {
         const double y = levelY(lv, level);
         sheet.stroke({lv.left(), y, lv.right(), y}, gridColour, thin);
         rightLabel(sheet, lv, y, QString::number(level));
@@ -301,7 +301,7 @@ QString parentsLegend()
         .arg(seriesLength)
         .arg(peekLimit)
         .arg(levelUpPoints)
-        .arg(highestLevel);
+        .arg(levelCount);
 }
 
 } // namespace bilan

@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "characters.h"
 #include "failure.h"
 #include "filestore.h"
 #include "french.h"
@@ -22,7 +23,7 @@ namespace bilan {
 namespace {
 QString quoted(const QString &path)
 {
-    return french(QStringLiteral("\u00ab %1 \u00bb")).arg(escaped(path));
+    return players::quotedName(escaped(path));
 }
 
 QByteArray encoded(const QString &path)

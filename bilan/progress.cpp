@@ -12,16 +12,6 @@
 namespace bilan {
 
 namespace {
-// The highest level that has problems of its own; a win there leaves the
-// pupil on it.
-qint32 topLevel()
-{
-    qint32 level = 1;
-    while (levelRange(level + 1))
-        ++level;
-    return level;
-}
-
 bool endsBefore(const Period &period, const QDate &date)
 {
     return period.to.isValid() && (!date.isValid() || date > period.to);
@@ -85,7 +75,7 @@ Pupil withinPeriod(const Pupil &pupil, const Period &period)
 
 bool movedUp(const Series &series)
 {
-    return earnsLevelUp(series.points) && series.level < topLevel();
+    return earnsLevelUp(series.points) && series.level < levelCount;
 }
 
 QDate periodEnd(const Period &period, const QDate &today)
@@ -156,7 +146,7 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
         else if (!levelAfter && series.date.isValid())
             levelAfter = series.level;
     }
-    const qint32 level = qMin(levelAfter.value_or(*pupil.level), topLevel());
+    const qint32 level = qMin(levelAfter.value_or(*pupil.level), levelCount);
     progress.level = level;
 
     // Since when the pupil plays this level is a fact of the whole history;
@@ -204,7 +194,7 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
         progress.classDaysSinceLast = classDays.after(lastPlayed);
     // At the last level, 10 points are a win, not a way out.
     const bool manySeries =
-        progress.seriesAtLevel >= stuckSeries && !(level == topLevel() && tenAtLevel);
+        progress.seriesAtLevel >= stuckSeries && !(level == levelCount && tenAtLevel);
     const bool longAtLevel = progress.classDaysAtLevel >= stuckClassDays &&
                              progress.seriesAtLevel >= stuckSlowSeries && !tenAtLevel;
     if (progress.classDaysSinceLast >= stoppedClassDays) {

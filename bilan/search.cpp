@@ -1,27 +1,28 @@
 #include "search.h"
 
+#include "characters.h"
+
 namespace bilan {
 
 namespace {
 // What is left of a name when what a teacher may type otherwise is set
-// aside: accents and other combining marks, case, ligatures and compatibility
-// forms, invisible format characters; every blank counts as one space.
+// aside: the name as a reader sees it (players/ decides which characters
+// show nothing and which are blanks), then accents and other combining
+// marks, case, ligatures and compatibility forms.
 QString searchKey(const QString &name)
 {
     QString key;
-    for (const char32_t c : name.normalized(QString::NormalizationForm_KD).toUcs4()) {
+    for (const char32_t c :
+         players::readAs(name).normalized(QString::NormalizationForm_KD).toUcs4()) {
         switch (QChar::category(c)) {
         case QChar::Mark_NonSpacing:
         case QChar::Mark_SpacingCombining:
         case QChar::Mark_Enclosing:
-        case QChar::Other_Format:
             continue;
         default:
             break;
         }
-        if (QChar::isSpace(c))
-            key += u' ';
-        else if (c == U'\u0153' || c == U'\u0152')
+        if (c == U'\u0153' || c == U'\u0152')
             key += QStringLiteral("oe");
         else if (c == U'\u00e6' || c == U'\u00c6')
             key += QStringLiteral("ae");

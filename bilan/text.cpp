@@ -57,7 +57,7 @@ QString dateIn(DateForm form, const QDate &date)
 
 QString frenchDate(const QDate &date)
 {
-    return date.isValid() ? date.toString(u"dd/MM/yyyy") : unknown;
+    return date.isValid() ? date.toString(frenchDateForm) : unknown;
 }
 
 QString isoDate(const QDate &date)
@@ -80,7 +80,7 @@ QStringList classHeadings(bool places, ClassColumns columns)
         break;
     }
     if (places)
-        names.insert(1, QStringLiteral("Dossier"));
+        names.insert(1, wording::heading::place());
     return names;
 }
 
@@ -145,10 +145,10 @@ QStringList classCells(const Pupil &pupil, const PupilProgress &progress, bool p
 
 QStringList historyHeadings(bool places)
 {
-    QStringList names{QStringLiteral("Date"), QStringLiteral("Niveau"), QStringLiteral("Points"),
+    QStringList names{QStringLiteral("Date"), wording::heading::level(), QStringLiteral("Points"),
                       QStringLiteral("Passe au niveau suivant")};
     if (places)
-        names.prepend(QStringLiteral("Dossier"));
+        names.prepend(wording::heading::place());
     return names;
 }
 

@@ -6,11 +6,15 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // The report as text: aligned columns for the terminal, CSV for spreadsheets.
 namespace bilan {
 
-// "16/12/2026", as a French reader writes it; "?" for no real day.
+// The form of "16/12/2026", as a French reader writes a day: every output
+// and the teacher's window show days in it.
+inline constexpr QStringView frenchDateForm = u"dd/MM/yyyy";
+// A day in that form; "?" for no real day.
 QString frenchDate(const QDate &date);
 // "2026-12-16", which sorts as text; "?" for no real day.
 QString isoDate(const QDate &date);

@@ -49,17 +49,48 @@ QString unreadableReason(bool fileRead)
                     : QStringLiteral("fichier illisible");
 }
 
+QString heading::pupil()
+{
+    return QStringLiteral("Élève");
+}
+
+QString heading::place()
+{
+    return QStringLiteral("Dossier");
+}
+
+QString heading::level()
+{
+    return QStringLiteral("Niveau");
+}
+
+QString heading::help()
+{
+    return QStringLiteral("À aider");
+}
+
+QString heading::reason()
+{
+    return QStringLiteral("Pourquoi");
+}
+
 QStringList terminalHeadings()
 {
-    return {QStringLiteral("\u00c9l\u00e8ve"), QStringLiteral("Niv."),     QStringLiteral("Depuis"),
-            QStringLiteral("S\u00e9r."),       QStringLiteral("Pts"),      QStringLiteral("Max"),
-            QStringLiteral("Derni\u00e8re"),   QStringLiteral("7\u00a0j"), QStringLiteral("Aide")};
+    return {heading::pupil(),
+            QStringLiteral("Niv."),
+            QStringLiteral("Depuis"),
+            QStringLiteral("S\u00e9r."),
+            QStringLiteral("Pts"),
+            QStringLiteral("Max"),
+            QStringLiteral("Derni\u00e8re"),
+            QStringLiteral("7\u00a0j"),
+            QStringLiteral("Aide")};
 }
 
 QStringList printedHeadings()
 {
-    return {QStringLiteral("\u00c9l\u00e8ve"),
-            QStringLiteral("Niveau"),
+    return {heading::pupil(),
+            heading::level(),
             QStringLiteral("Au niveau depuis"),
             QStringLiteral("S\u00e9ries au niveau"),
             QStringLiteral("Derniers points au niveau"),
@@ -75,7 +106,7 @@ QStringList fullHeadings()
     // the need with its reason.
     QStringList headings = printedHeadings();
     headings.insert(headings.size() - 1, QStringLiteral("Meilleurs points"));
-    return headings + QStringList{QStringLiteral("\u00c0 aider"), QStringLiteral("Pourquoi")};
+    return headings + QStringList{heading::help(), heading::reason()};
 }
 
 QString needWord(Need need)

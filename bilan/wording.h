@@ -29,6 +29,16 @@ QString unreadableReason(bool fileRead);
 // What the report's needs mean, for the terminal and the printed page.
 QString needsLegend();
 
+// The headings the class table's columns share wherever it is shown: the
+// terminal, the printed page, the spreadsheet and the teacher's window.
+namespace heading {
+QString pupil();  // "Élève"
+QString place();  // "Dossier": which data directory, when several are read
+QString level();  // "Niveau"
+QString help();   // "À aider"
+QString reason(); // "Pourquoi"
+} // namespace heading
+
 // The class table's headings: the terminal's short ones, the printed
 // page's, and every column for a spreadsheet.
 QStringList terminalHeadings();

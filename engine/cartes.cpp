@@ -1,5 +1,7 @@
 #include "cartes.h"
 
+#include "rules.h"
+
 #include <cassert>
 
 const Carte &carte(qint32 n)
@@ -11,22 +13,22 @@ const Carte &carte(qint32 n)
 std::optional<LevelRange> levelRange(qint32 niveau)
 {
     // Levels 9..16 repeat the ranges of 1..8 with a third card.
-    static constexpr LevelRange ranges[8] = {{1, 8},   {4, 12},  {7, 20},  {10, 25},
-                                             {12, 29}, {16, 32}, {20, 35}, {4, 35}};
-    if (niveau < 1 || niveau > 16)
+    static constexpr LevelRange ranges[levelCount / 2] = {{1, 8},   {4, 12},  {7, 20},  {10, 25},
+                                                          {12, 29}, {16, 32}, {20, 35}, {4, 35}};
+    if (niveau < 1 || niveau > levelCount)
         return std::nullopt;
-    return ranges[(niveau - 1) % 8];
+    return ranges[(niveau - 1) % (levelCount / 2)];
 }
 
 void settleLevel(GameState &s)
 {
     s.palier = 1;
-    if (s.niveau > 16)
-        s.niveau = 16;
+    if (s.niveau > levelCount)
+        s.niveau = levelCount;
     if (const auto range = levelRange(s.niveau)) {
         s.mini = range->mini;
         s.maxi = range->maxi;
     }
-    if (s.niveau > 8)
+    if (s.niveau > levelCount / 2)
         s.palier = 2;
 }

@@ -1,5 +1,6 @@
 #include "care.h"
 
+#include "characters.h"
 #include "failure.h"
 #include "filestore.h"
 #include "inuse.h"
@@ -21,11 +22,6 @@
 namespace players {
 
 namespace {
-QString named(const QString &name)
-{
-    return QStringLiteral("\u00ab\u00a0%1\u00a0\u00bb").arg(name);
-}
-
 [[noreturn]] void refuse(const QString &text)
 {
     throw FileError(text);
@@ -59,7 +55,7 @@ public:
             refuse(QStringLiteral("Le fichier de %1 n'est plus l\u00e0 : il a \u00e9t\u00e9 "
                                   "renomm\u00e9 ou retir\u00e9 ailleurs depuis l'affichage. Rien "
                                   "n'a \u00e9t\u00e9 chang\u00e9 ; la liste est actualis\u00e9e.")
-                       .arg(named(pupil.name)));
+                       .arg(quotedName(pupil.name)));
         }
         if (now != pupil.identity) {
             release();
@@ -67,7 +63,7 @@ public:
                                   "s\u00e9rie vient peut-\u00eatre d'\u00eatre "
                                   "enregistr\u00e9e). Rien n'a \u00e9t\u00e9 chang\u00e9 ; "
                                   "regardez la liste actualis\u00e9e puis recommencez.")
-                       .arg(named(pupil.name)));
+                       .arg(quotedName(pupil.name)));
         }
     }
     ~CareGuard() { release(); }
@@ -102,26 +98,26 @@ void checkOwnFile(const SeenPupil &pupil)
             refuse(QStringLiteral("Le fichier de %1 est un lien fait par un autre compte. Rien "
                                   "n'a été changé : seuls les fichiers d'élèves du dossier "
                                   "sont modifiés.")
-                       .arg(named(pupil.name)));
+                       .arg(quotedName(pupil.name)));
         const QString target = QFileInfo(path).canonicalFilePath();
         if (target.isEmpty() ||
             QFileInfo(target).path() != QFileInfo(pupil.dataDir).canonicalFilePath())
             refuse(QStringLiteral("Le fichier de %1 est un lien vers %2, hors du dossier de la "
                                   "classe. Rien n'a été changé.")
-                       .arg(named(pupil.name), quoted(QFileInfo(path).symLinkTarget())));
+                       .arg(quotedName(pupil.name), quoted(QFileInfo(path).symLinkTarget())));
     }
     struct stat file;
     if (::stat(encoded.constData(), &file) != 0 || !S_ISREG(file.st_mode))
         refuse(QStringLiteral("%1 n'est pas un fichier ordinaire (un tube, un dossier ou un "
                               "périphérique). Rien n'a été changé.")
-                   .arg(named(pupil.name)));
+                   .arg(quotedName(pupil.name)));
 }
 
 QString takenText(const QString &name)
 {
     return QStringLiteral("Il y a d\u00e9j\u00e0 un \u00e9l\u00e8ve (ou un fichier) "
                           "nomm\u00e9 %1 dans ce dossier.")
-        .arg(named(name));
+        .arg(quotedName(name));
 }
 
 // The UTF-8 byte-order mark some editors put before the first line.
@@ -144,7 +140,7 @@ QString refusalText(const QString &dataDir, const QString &name, const QString &
     case Refusal::Blank:
         return QStringLiteral("Le nouveau nom est vide.");
     case Refusal::Prompt:
-        return QStringLiteral("%1 n'est pas un nom d'\u00e9l\u00e8ve.").arg(named(name));
+        return QStringLiteral("%1 n'est pas un nom d'\u00e9l\u00e8ve.").arg(quotedName(name));
     case Refusal::Slash:
         return QStringLiteral("Un nom ne peut pas contenir de barre oblique \u00ab\u00a0/\u00a0"
                               "\u00bb.");
@@ -156,11 +152,12 @@ QString refusalText(const QString &dataDir, const QString &name, const QString &
     case Refusal::LookAlike:
         return QStringLiteral("Le nom %1 se lit comme celui d'un \u00e9l\u00e8ve d\u00e9j\u00e0 "
                               "inscrit.")
-            .arg(named(name));
+            .arg(quotedName(name));
     case Refusal::TooLong:
-        return QStringLiteral("Le nom %1 est trop long.").arg(named(name));
+        return QStringLiteral("Le nom %1 est trop long.").arg(quotedName(name));
     case Refusal::Reserved:
-        return QStringLiteral("Le nom %1 est r\u00e9serv\u00e9 par le programme.").arg(named(name));
+        return QStringLiteral("Le nom %1 est r\u00e9serv\u00e9 par le programme.")
+            .arg(quotedName(name));
     }
     return {};
 }
@@ -185,13 +182,13 @@ void renamePupil(const SeenPupil &pupil, const QString &newName)
 
 void setPupilLevel(const SeenPupil &pupil, qint32 level)
 {
-    if (level < 1 || level > 16)
-        refuse(QStringLiteral("Le niveau va de 1 \u00e0 16."));
+    if (level < 1 || level > levelCount)
+        refuse(QStringLiteral("Le niveau va de 1 à %1.").arg(levelCount));
     // Such a file is not read either: the level it holds is not known.
     if (nameIsNotText(pupil))
         refuse(QStringLiteral("Le nom du fichier de %1 n'est pas en UTF-8 : renommez d'abord "
                               "l'\u00e9l\u00e8ve. Rien n'a \u00e9t\u00e9 chang\u00e9.")
-                   .arg(named(pupil.name)));
+                   .arg(quotedName(pupil.name)));
     const CareGuard guard(pupil);
     checkOwnFile(pupil);
     const QString path = pupilPath(pupil.dataDir, pupil.name);
@@ -205,7 +202,7 @@ void setPupilLevel(const SeenPupil &pupil, qint32 level)
     if (bytes.size() > maxPupilFileBytes)
         refuse(QStringLiteral("Le fichier de %1 d\u00e9passerait la taille d'un fichier "
                               "d'\u00e9l\u00e8ve (%2 Mo). Rien n'a \u00e9t\u00e9 chang\u00e9.")
-                   .arg(named(pupil.name))
+                   .arg(quotedName(pupil.name))
                    .arg(maxPupilFileBytes / (1024 * 1024)));
     replaceFile(guard.lock, path, original, {bytes});
 }
@@ -219,7 +216,7 @@ void removePupil(const SeenPupil &pupil)
     } catch (const FileError &e) {
         refuse(QStringLiteral("Le fichier de %1 n'a pas pu \u00eatre mis \u00e0 la corbeille "
                               "(%2). Il reste \u00e0 sa place.")
-                   .arg(named(pupil.name), e.message()));
+                   .arg(quotedName(pupil.name), e.message()));
     }
 }
 
@@ -234,7 +231,7 @@ RepairProposal proposeRepair(const SeenPupil &pupil)
         // pupil who wins at 16 plays on at 16.
         const Series &last = series.last();
         const qint64 reached = qint64(last.level) + (earnsLevelUp(last.points) ? 1 : 0);
-        proposal.level = qint32(qBound(qint64(1), reached, qint64(16)));
+        proposal.level = qint32(qBound(qint64(1), reached, qint64(levelCount)));
         proposal.fromSeries = true;
     }
     proposal.lines[1] = QByteArray::number(proposal.level);

@@ -30,4 +30,11 @@ bool isHidden(char32_t c);
 // nothing shows nothing.
 QString readAs(const QString &name);
 
+// A name as the messages quote it: between French quotes, with the
+// no-break spaces that keep them on its line.
+inline QString quotedName(const QString &name)
+{
+    return QStringLiteral("«\u00a0%1\u00a0»").arg(name);
+}
+
 } // namespace players

@@ -1,5 +1,6 @@
 #include "inuse.h"
 
+#include "characters.h"
 #include "failure.h"
 #include "filestore.h"
 #include "pupilfile.h"
@@ -41,11 +42,6 @@ public:
 private:
     int fd;
 };
-
-QString playerNamed(const QString &name)
-{
-    return QStringLiteral("«\u00a0%1\u00a0»").arg(name);
-}
 
 // Opens the pupil's lock file, made when missing as the directory's lock is
 // (a teacher's window run as another account leaves it to the pupils'
@@ -98,12 +94,12 @@ int holdForCare(int fd, int openError, const QString &name, const QString &lock,
     OpenLock held(fd);
     const int error = fd < 0 ? openError : lockUntil(fd, LOCK_EX, QDeadlineTimer(0));
     if (error == EWOULDBLOCK)
-        throw FileError(busy.arg(playerNamed(name)));
+        throw FileError(busy.arg(quotedName(name)));
     if (error != 0)
         throw FileError(QStringLiteral("On ne peut pas savoir si %1 joue en ce moment : le "
                                        "verrou %2 ne peut pas être pris (%3). Rien n'a été "
                                        "changé.")
-                            .arg(playerNamed(name), quoted(lock), systemError(error)));
+                            .arg(quotedName(name), quoted(lock), systemError(error)));
     return held.keep();
 }
 } // namespace
@@ -142,7 +138,7 @@ PupilInUse::PupilInUse(const QString &dataDir, const QString &name)
         throw FileError(QStringLiteral("Le fichier de %1 est en train d'être changé "
                                        "par l'enseignant. Choisis ce nom de nouveau dans un "
                                        "moment.")
-                            .arg(playerNamed(name)));
+                            .arg(quotedName(name)));
 }
 
 PupilInUse::~PupilInUse()

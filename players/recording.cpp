@@ -42,26 +42,15 @@ void Recording::loaded(std::optional<FileIdentity> identity, qint32 niveau, QByt
 
 Levels Recording::leave(Leaving how, qint32 niveau, qint32 lespoints, bool recorded)
 {
-    switch (how) {
-    case Leaving::End:
-        return earnsLevelUp(lespoints) ? Levels{niveau + 1, niveau} : Levels{niveau, niveau};
-    case Leaving::PreviousLevel:
+    if (how == Leaving::PreviousLevel)
         file.lowered = true;
-        return {niveau - 1, niveau};
-    case Leaving::OtherPlayer:
-        if (earnsLevelUp(lespoints) && !recorded && !seriesTaken)
-            return {niveau + 1, niveau};
-        return {niveau, niveau};
-    case Leaving::Closing:
-        break;
-    }
-    return {niveau, niveau};
+    return levelsOnLeaving(how, niveau, lespoints, judged(recorded));
 }
 
 void Recording::take(const QString &dataDir, const QString &name, qint32 niveau, qint32 lespoints,
                      bool recorded, const QByteArray &line, std::shared_ptr<const PupilInUse> inUse)
 {
-    if (seriesTaken || recorded || lespoints == 0 || name == u"null" || failedLoad)
+    if (judged(recorded) || lespoints == 0 || name == u"null" || failedLoad)
         return;
     // A name that designates a directory ("", ".", "..", a subdirectory)
     // has no file to record into.

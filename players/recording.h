@@ -2,6 +2,7 @@
 
 #include "inuse.h"
 #include "pupilfile.h"
+#include "rules.h"
 
 #include <QList>
 #include <QString>
@@ -14,22 +15,6 @@
 // level its result line names and which level the file holds afterwards,
 // and the series still owed to a file because their recording failed.
 namespace players {
-
-// The ways a series is left.
-enum class Leaving {
-    End,           // its hundredth second
-    PreviousLevel, // "Niveau précédent", above level 1
-    OtherPlayer,   // "Changer de joueur"
-    Closing,       // "Quitter" in the menu, closing the window
-};
-
-// The level held after a series is left, and the level its result line
-// names: the level played.
-struct Levels
-{
-    qint32 niveau = 0;
-    qint32 played = 0;
-};
 
 // The pupil's file as a window read it last.
 struct LoadedFile
@@ -81,9 +66,9 @@ public:
     // pupil is neither played nor recorded.
     bool loadFailed() const { return failedLoad; }
 
-    // What leaving the series in play this way makes of the level. A series
-    // already recorded or owed is judged: leaving it again does not raise
-    // the level a second time.
+    // What leaving the series in play this way makes of the level, by the
+    // game's rule, the series judged when it is recorded or owed. A level
+    // lowered here is one a recording writes even over a higher one found.
     Levels leave(Leaving how, qint32 niveau, qint32 lespoints, bool recorded);
 
     // Takes the series in play for its pupil's file when it is to be
@@ -110,6 +95,10 @@ public:
     QStringList write(const QString &dataDir);
 
 private:
+    // Whether the series in play has had its recording: recorded (the
+    // window's mark) or taken and still owed.
+    bool judged(bool recorded) const { return recorded || seriesTaken; }
+
     QString joueur;
     LoadedFile file;
     bool failedLoad = false;

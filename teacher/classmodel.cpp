@@ -1,6 +1,7 @@
 #include "classmodel.h"
 
 #include "text.h"
+#include "wording.h"
 
 #include <QFont>
 
@@ -94,11 +95,11 @@ QVariant ClassModel::headerData(int section, Qt::Orientation orientation, int ro
     // as their figures and the table fits a small screen.
     switch (section) {
     case Name:
-        return QStringLiteral("\u00c9l\u00e8ve");
+        return bilan::wording::heading::pupil();
     case Place:
-        return QStringLiteral("Dossier");
+        return bilan::wording::heading::place();
     case Level:
-        return QStringLiteral("Niveau");
+        return bilan::wording::heading::level();
     case Since:
         return QStringLiteral("Depuis le");
     case SeriesAtLevel:
@@ -106,9 +107,9 @@ QVariant ClassModel::headerData(int section, Qt::Orientation orientation, int ro
     case LastSeries:
         return QStringLiteral("Derni\u00e8re\ns\u00e9rie");
     case Kind:
-        return QStringLiteral("\u00c0 aider");
+        return bilan::wording::heading::help();
     case Need:
-        return QStringLiteral("Pourquoi");
+        return bilan::wording::heading::reason();
     default:
         return {};
     }

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "rules.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -42,7 +44,8 @@ std::optional<QString> QtTeacherDialogs::askName(QWidget *parent, const QString 
 std::optional<int> QtTeacherDialogs::askLevel(QWidget *parent, const QString &text, int current)
 {
     bool ok = false;
-    const int level = QInputDialog::getInt(parent, boxTitle(), text, current, 1, 16, 1, &ok);
+    const int level =
+        QInputDialog::getInt(parent, boxTitle(), text, current, 1, levelCount, 1, &ok);
     return ok ? std::optional(level) : std::nullopt;
 }
 

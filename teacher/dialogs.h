@@ -16,12 +16,6 @@ class QWidget;
 // them without any box waiting for a click.
 namespace teacher {
 
-// A name as the window's messages quote it, in French quotes.
-inline QString named(const QString &name)
-{
-    return QStringLiteral("\u00ab\u00a0%1\u00a0\u00bb").arg(name);
-}
-
 class TeacherDialogs
 {
 public:

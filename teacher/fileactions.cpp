@@ -3,7 +3,9 @@
 // the pupil plays now or the file changed since it was shown.
 #include "teacherwindow.h"
 
+#include "characters.h"
 #include "errors.h"
+#include "rules.h"
 #include "store.h"
 
 #include <QDir>
@@ -52,7 +54,7 @@ bool TeacherWindow::applyCare(const std::function<void()> &change)
 // not UTF-8, as it is then shown like a file really named with "\x".
 QString TeacherWindow::who(const ClassRow &row) const
 {
-    QString text = named(row.pupil.name);
+    QString text = players::quotedName(row.pupil.name);
     if (!row.pupil.fileName.isEmpty() && row.pupil.fileName != QFile::encodeName(row.pupil.name))
         text += QStringLiteral(" (nom de fichier qui n'est pas en UTF-8)");
     const QList<ClassRow> &rows = m_model->rows();
@@ -60,7 +62,8 @@ QString TeacherWindow::who(const ClassRow &row) const
             return other.pupil.name == row.pupil.name && other.pupil.dataDir != row.pupil.dataDir;
         }))
         text += QStringLiteral(" du dossier %1")
-                    .arg(named(QDir::toNativeSeparators(QDir::cleanPath(row.pupil.dataDir))));
+                    .arg(players::quotedName(
+                        QDir::toNativeSeparators(QDir::cleanPath(row.pupil.dataDir))));
     return text;
 }
 
@@ -78,7 +81,7 @@ void TeacherWindow::renamePupil()
     if (!s.dialogs->confirm(this, QStringLiteral("Renommer un \u00e9l\u00e8ve"),
                             QStringLiteral("Renommer %1 en %2\u00a0? Son niveau et ses "
                                            "r\u00e9sultats sont gard\u00e9s.")
-                                .arg(whom, named(*name))))
+                                .arg(whom, players::quotedName(*name))))
         return;
     if (applyCare([&] { players::PupilStore::rename(seen(pupil), *name); }))
         choose(pupil.pupil.dataDir, QFile::encodeName(*name));
@@ -91,9 +94,10 @@ void TeacherWindow::setLevel()
         return;
     const ClassRow pupil = *row;
     const QString whom = who(pupil);
-    const std::optional<int> level =
-        s.dialogs->askLevel(this, QStringLiteral("Niveau de %1 (de 1 \u00e0 16)\u00a0:").arg(whom),
-                            pupil.pupil.level.value_or(1));
+    const std::optional<int> level = s.dialogs->askLevel(
+        this,
+        QStringLiteral("Niveau de %1 (de 1 à %2)\u00a0:").arg(whom, QString::number(levelCount)),
+        pupil.pupil.level.value_or(1));
     if (!level)
         return;
     if (!s.dialogs->confirm(this, QStringLiteral("Changer le niveau"),

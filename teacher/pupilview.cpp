@@ -2,6 +2,7 @@
 
 #include "chart.h"
 #include "sheet.h"
+#include "text.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -75,10 +76,7 @@ void PupilView::setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::
     for (qsizetype i = 0; i < pupil->series.size(); ++i) {
         const bilan::Series &s = pupil->series[pupil->series.size() - 1 - i];
         const int row = int(i);
-        series->setItem(row, 0,
-                        new QTableWidgetItem(s.date.isValid()
-                                                 ? s.date.toString(QStringLiteral("dd/MM/yyyy"))
-                                                 : QStringLiteral("?")));
+        series->setItem(row, 0, new QTableWidgetItem(bilan::frenchDate(s.date)));
         series->setItem(row, 1, new QTableWidgetItem(QString::number(s.level)));
         series->setItem(row, 2, new QTableWidgetItem(QString::number(s.points)));
     }

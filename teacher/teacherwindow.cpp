@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "pupilview.h"
+#include "text.h"
 #include "wording.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     const QDate today = s.today();
     for (QDateEdit *edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setDisplayFormat(bilan::frenchDateForm.toString());
     }
     m_from->setObjectName(QStringLiteral("fromDate"));
     m_to->setObjectName(QStringLiteral("toDate"));

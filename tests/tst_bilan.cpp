@@ -2,10 +2,12 @@
 // from every file the program can meet, and never a byte changed in the
 // pupils' files.
 #include "bilan_support.h"
+#include "characters.h"
 #include "failure.h"
 #include "french.h"
 #include "names.h"
 #include "pupillist.h"
+#include "search.h"
 #include "store.h"
 #include "text.h"
 
@@ -28,6 +30,8 @@ private slots:
     void namesAreSafeInTableAndCsv();
     void invisibleCharactersAreEscapedAsRegistrationSeesThem_data();
     void invisibleCharactersAreEscapedAsRegistrationSeesThem();
+    void nameWithAnInvisibleEndIsFoundByWhatItReads_data();
+    void nameWithAnInvisibleEndIsFoundByWhatItReads();
     void unreadableResultLinesAreCounted();
     void entriesThatCannotBeReadGiveQuestionMarks();
     void placeLabels_data();
@@ -348,6 +352,37 @@ void TestBilan::invisibleCharactersAreEscapedAsRegistrationSeesThem()
     home.write(QStringLiteral("L\u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
     home.write(QStringLiteral("L \u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
     QVERIFY(players::PupilStore(home.dataDir()).refusal(name) != players::Refusal::None);
+}
+
+void TestBilan::nameWithAnInvisibleEndIsFoundByWhatItReads_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::newRow("Hangul filler") << QStringLiteral("\u3164");
+    QTest::newRow("Hangul choseong filler") << QStringLiteral("\u115f");
+    QTest::newRow("halfwidth Hangul filler") << QStringLiteral("\uffa0");
+    QTest::newRow("zero-width space") << QStringLiteral("\u200b");
+}
+
+// "Léa" followed by a Hangul filler registers as "Léa", the name a reader
+// sees, but "--eleve Léa" found nobody: the search kept the filler.
+void TestBilan::nameWithAnInvisibleEndIsFoundByWhatItReads()
+{
+    QFETCH(QString, character);
+    const QString name = QStringLiteral("Léa") + character;
+    Home home;
+    QCOMPARE(players::registrationRefusal(home.dataDir(), name), players::Refusal::None);
+    QCOMPARE(players::readAs(name), QStringLiteral("Léa"));
+
+    bilan::ClassReport report;
+    for (const QString &each : {name, QStringLiteral("Tom")}) {
+        bilan::Pupil pupil;
+        pupil.name = each;
+        report.pupils.append(pupil);
+    }
+    const bilan::Search search = bilan::findPupils(report, QStringLiteral("Léa"));
+    QCOMPARE(search.pupils.size(), 1);
+    QCOMPARE(search.pupils.first().name, name);
+    QCOMPARE(search.names, QStringList());
 }
 
 // 146 result lines were shown as 144 series: the two that do not read were

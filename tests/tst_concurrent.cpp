@@ -149,8 +149,8 @@ void TestConcurrent::windowNeverWritesBackAnOlderLevel()
     QVERIFY2(windowB.waitForFinished(30000), qPrintable(windowB.errorString()));
     QCOMPARE(windowB.exitCode(), 0);
 
-    const players::Levels levels = windowA.leave(
-        lowered ? players::Leaving::PreviousLevel : players::Leaving::OtherPlayer, 3, 1, false);
+    const Levels levels =
+        windowA.leave(lowered ? Leaving::PreviousLevel : Leaving::OtherPlayer, 3, 1, false);
     windowA.take(dataDir, name, levels.niveau, 1, false, resultOf(levels.played, 1));
     QCOMPARE(windowA.write(dataDir), QStringList());
 

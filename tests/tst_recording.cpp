@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using players::Leaving;
-
 class TestRecording : public QObject
 {
     Q_OBJECT
@@ -64,7 +62,7 @@ void TestRecording::levelsOnLeaving()
         recording.take(dir.path() + u'/', QStringLiteral("L\u00e9a"), niveau, points, false, "x");
     QCOMPARE(recording.owesSeriesInPlay(), owed);
 
-    const players::Levels levels = recording.leave(how, niveau, points, recorded);
+    const Levels levels = recording.leave(how, niveau, points, recorded);
 
     QTEST(levels.niveau, "held");
     QTEST(levels.played, "played");

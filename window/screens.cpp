@@ -2,6 +2,7 @@
 #include "tform1.h"
 
 #include "cartes.h"
+#include "results.h"
 #include "rules.h"
 #include "widgets.h"
 
@@ -78,9 +79,7 @@ void TForm1::Timer2Timer(QObject *)
         ui.BitBtn5->setEnabled(false);
         services.dialogs->seriesEnd(this);
         ui.Fini->show();
-        const players::Levels levels =
-            recording.leave(players::Leaving::End, g.niveau, g.lespoints, g.enregistre == 1);
-        g.niveau = levels.niveau;
+        const Levels levels = leaveSeries(Leaving::End);
         // The verdict is this series' whatever its recording does: it is
         // shown before the recording, which may fail. Once recorded, it
         // names the level stored, which another window may have raised.
@@ -89,24 +88,34 @@ void TForm1::Timer2Timer(QObject *)
             setClientLeft(ui.Label4, (ui.Fini->width() - ui.Label4->width()) / 2);
         };
         verdict();
-        enregistrer(g.joueur, todaysResultLine(levels.played));
+        recordSeries(levels);
         verdict();
     });
+}
+
+Levels TForm1::leaveSeries(Leaving how)
+{
+    const Levels levels = recording.leave(how, g.niveau, g.lespoints, g.enregistre == 1);
+    g.niveau = levels.niveau;
+    return levels;
+}
+
+void TForm1::recordSeries(const Levels &levels)
+{
+    enregistrer(g.joueur, players::resultLine(services.today(), levels.played, g.lespoints));
 }
 
 void TForm1::MenuItem5Click(QObject *)
 {
     handle([&] {
         if (g.niveau > 1) {
-            const players::Levels levels = recording.leave(
-                players::Leaving::PreviousLevel, g.niveau, g.lespoints, g.enregistre == 1);
-            g.niveau = levels.niveau;
+            const Levels levels = leaveSeries(Leaving::PreviousLevel);
             ui.Edit1->setEnabled(false);
             ui.BitBtn5->setEnabled(false);
             // The pause after an answer ends with the series it belonged to;
             // left running, it would bring a problem onto the start screen.
             Timer3->stop();
-            enregistrer(g.joueur, todaysResultLine(levels.played));
+            recordSeries(levels);
             jouer();
         }
         ui.Fini->hide();
@@ -141,7 +150,7 @@ void TForm1::BitBtn4Click(QObject *)
     // or ends the program.
     quit([&] {
         if (recording.owes())
-            enregistrer(g.joueur, todaysResultLine(g.niveau));
+            recordSeries(leaveSeries(Leaving::Closing));
     });
 }
 
@@ -152,10 +161,7 @@ void TForm1::MenuItem6Click(QObject *)
         Timer3->stop();
         ui.Edit1->setEnabled(false);
         ui.BitBtn5->setEnabled(false);
-        const players::Levels levels = recording.leave(players::Leaving::OtherPlayer, g.niveau,
-                                                       g.lespoints, g.enregistre == 1);
-        g.niveau = levels.niveau;
-        enregistrer(g.joueur, todaysResultLine(levels.played));
+        recordSeries(leaveSeries(Leaving::OtherPlayer));
         ui.Fini->hide();
         ui.Entree->show();
         ui.Edit1->setEnabled(false);
@@ -182,11 +188,7 @@ void TForm1::MenuItem8Click(QObject *)
 
 void TForm1::MenuItem4Click(QObject *)
 {
-    quit([&] {
-        const players::Levels levels =
-            recording.leave(players::Leaving::Closing, g.niveau, g.lespoints, g.enregistre == 1);
-        enregistrer(g.joueur, todaysResultLine(levels.played));
-    });
+    quit([&] { recordSeries(leaveSeries(Leaving::Closing)); });
 }
 
 void TForm1::MenuItem2Click(QObject *)

@@ -213,11 +213,6 @@ QString TForm1::dataDirectory() const
     return players::dataDirectory(services.home());
 }
 
-QByteArray TForm1::todaysResultLine(qint32 level) const
-{
-    return players::resultLine(services.today(), level, g.lespoints);
-}
-
 QString TForm1::whoPlaysWhere() const
 {
     return QStringLiteral(" Tu es ") + g.joueur + QStringLiteral(" et tu joues au niveau ") +
@@ -235,18 +230,16 @@ void TForm1::FormCreate(QObject *)
         g.leftNormal = Left();
         g.widthNormal = Width();
         g.heightNormal = Height();
-        ui.Label5->setCaption(QStringLiteral("Nombre de niveaux disponibles : 16.\n\r"
-                                             "Passage au niveau suivant : 10 points minimum."));
+        ui.Label5->setCaption(QStringLiteral("Nombre de niveaux disponibles : %1.\n\r"
+                                             "Passage au niveau suivant : %2 points minimum.")
+                                  .arg(levelCount)
+                                  .arg(levelUpPoints));
     });
 }
 
 void TForm1::FormClose(QObject *)
 {
-    handle([&] {
-        const players::Levels levels =
-            recording.leave(players::Leaving::Closing, g.niveau, g.lespoints, g.enregistre == 1);
-        enregistrer(g.joueur, todaysResultLine(levels.played));
-    });
+    handle([&] { recordSeries(leaveSeries(Leaving::Closing)); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -112,7 +112,12 @@ private:
     void quit(const std::function<void()> &recordFirst);
     void wireEvents();
     QString dataDirectory() const;
-    QByteArray todaysResultLine(qint32 level) const;
+    // Every way out of a series in play runs through these two, in this
+    // order: the level the game's rule leaves is held from then on, and
+    // the series goes to its pupil's file with a result line that names
+    // the level played. Some handlers have steps of their own between them.
+    Levels leaveSeries(Leaving how);
+    void recordSeries(const Levels &levels);
     // " Tu es Léa et tu joues au niveau 3.": the end of the window's title
     // and the line under the cards.
     QString whoPlaysWhere() const;
