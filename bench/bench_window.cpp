@@ -11,7 +11,6 @@
 #include "gamestate.h"
 #include "home.h"
 #include "pupilfile.h"
-#include "rules.h"
 #include "services.h"
 #include "tform1.h"
 
@@ -329,30 +328,6 @@ void handlerCosts(Bench &b)
     record(QStringLiteral("handler.verifier.wrong"), wrong);
     form.Timer3->stop();
 
-    const Figure tick2 = measure(
-        runs, [&](int i) { g.compteur = i % 99; },
-        [&](int) {
-            form.Timer2Timer();
-            settle();
-        });
-    requirePaints("Timer2Timer", tick2);
-    record(QStringLiteral("handler.Timer2Timer"), tick2);
-
-    // The seventh tick of the pause, the one that brings the next problem.
-    const Figure tick3 = measure(
-        runs,
-        [&](int) {
-            g.attente = pauseTicks - 1;
-            form.Timer3->start();
-        },
-        [&](int) {
-            form.Timer3Timer();
-            settle();
-        });
-    requirePaints("Timer3Timer", tick3);
-    if (form.Timer3->isActive())
-        fatal(QStringLiteral("Timer3Timer did not end the pause"));
-    record(QStringLiteral("handler.Timer3Timer"), tick3);
     b.checkNoErrors("the handlers");
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The desktop figures of the program, each beside the same figure of a bare
-Qt Widgets window, both started and watched by this harness in the same way.
+"""The desktop figures of the program, each beside the same figure of its
+floor (bench/start_floor.cpp: the least Qt Widgets program that shows the
+entry screen's texts in the same faces), both started and watched by this
+harness in the same way.
 
 - Cold start: from the launch of the process to the first time the screen
   shows the window as it looks once settled (the pixels of three rows across
@@ -8,14 +10,14 @@ Qt Widgets window, both started and watched by this harness in the same way.
 - Peak resident memory: VmHWM once the window has been settled for a second.
 - Idle CPU: the time on a CPU of every thread of the program and of its own
   X server, over windows of 20 s, on the entry screen, on the play screen
-  during a series with a problem shown, and on the end panel. The bare
-  window idles on an X server of its own over the same windows.
+  during a series with a problem shown, and on the end panel. The floor
+  idles on an X server of its own over the same windows.
 - The series clock: from a click on the start picture to the map of the
   message box at the end of the series, beside a bare program that opens a
   message box after 100 ticks of the same timer, clicked 5 s earlier.
 
-Usage: desktop.py --program P --bare B --clock C --out OUT.json [--quick]
-       desktop.py --program P --bare B --cold-only [--runs N]
+Usage: desktop.py --program P --floor F --clock C --out OUT.json [--quick]
+       desktop.py --program P --floor F --cold-only [--runs N]
 """
 
 import argparse
@@ -29,6 +31,7 @@ from array import array
 
 from xbench import (CX, CY, Failure, Screen, layout, near, open_play_screen, raise_priority,
                     run_harness, say, wait_until)
+from report import MEMORY_MB, START_RATIO
 from xharness import MapWatcher, stop_process, wait_for_maps
 
 # Three rows across the middle of the screen, inside both windows (871 wide,
@@ -104,14 +107,14 @@ def wait_blank(server, blank):
     wait_until("the window to leave the screen", lambda: sample(server) == blank)
 
 
-def cold_start(server, program, bare, runs, home):
+def cold_start(server, program, floor, runs, home):
     """Alternates the two programs; one discarded run of each warms the caches."""
     blank = sample(server)
     if share_equal(blank, bytes(len(blank))) < 0.999:
         raise Failure("the root window is not black")
-    results = {"program": [], "bare": []}
+    results = {"program": [], "floor": []}
     for run in range(runs + 1):
-        for name, argv in (("program", [program]), ("bare", [bare])):
+        for name, argv in (("program", [program]), ("floor", [floor])):
             process, seconds, memory = first_paint(server, argv, home)
             stop_process(process)
             wait_blank(server, blank)
@@ -140,11 +143,11 @@ def idle(pairs, seconds):
 def idle_windows(label, pairs, count, seconds, results):
     for i in range(count):
         program, floor = idle(pairs, seconds)
-        results.setdefault(label, {"program": [], "bare": [], "seconds": seconds})
+        results.setdefault(label, {"program": [], "floor": [], "seconds": seconds})
         results[label]["program"].append(program)
-        results[label]["bare"].append(floor)
+        results[label]["floor"].append(floor)
         say(f"  idle {label:6} window {i + 1}: program {program['program']:6.2f} + X "
-            f"{program['server']:6.2f} ms/10 s; bare {floor['program']:6.2f} + X "
+            f"{program['server']:6.2f} ms/10 s; floor {floor['program']:6.2f} + X "
             f"{floor['server']:6.2f}")
 
 
@@ -156,9 +159,9 @@ def unfocus(servers):
     return focus
 
 
-def session(servers, program, bare, clock, home, quick):
+def session(servers, program, floor_program, clock, home, quick):
     """Entry screen, a real series and the end panel, with the floors beside."""
-    app_x, bare_x, clock_x = servers
+    app_x, floor_x, clock_x = servers
     seconds = 4 if quick else 20
     results = {"niceness": raise_priority([s.pid for s in servers], -10)}
     say(f"  session at niceness {results['niceness']}")
@@ -166,11 +169,11 @@ def session(servers, program, bare, clock, home, quick):
     try:
         app, _, _ = first_paint(app_x, [program], home)
         started.append(app)
-        floor, _, _ = first_paint(bare_x, [bare], home)
+        floor, _, _ = first_paint(floor_x, [floor_program], home)
         started.append(floor)
         ticker, _, _ = first_paint(clock_x, [clock], home)
         started.append(ticker)
-        pairs = [(app, app_x), (floor, bare_x)]
+        pairs = [(app, app_x), (floor, floor_x)]
 
         # Whatever the pointer rests on stays as it is through the windows,
         # and no window has the keyboard focus: no caret blinks.
@@ -206,9 +209,9 @@ def session(servers, program, bare, clock, home, quick):
                 w.close()
         if mapped[0] is None or mapped[1] is None:
             raise Failure("no message box appeared within 130 s of the click")
-        results["clock"] = {"program": mapped[0][0] - clicked, "bare": mapped[1][0] - clock_clicked}
+        results["clock"] = {"program": mapped[0][0] - clicked, "floor": mapped[1][0] - clock_clicked}
         say(f"  series clock: {results['clock']['program']:.4f} s; bare "
-            f"{results['clock']['bare']:.4f} s")
+            f"{results['clock']['floor']:.4f} s")
         stop_process(ticker)
 
         time.sleep(0.3)
@@ -226,24 +229,27 @@ def session(servers, program, bare, clock, home, quick):
     return results
 
 
-def print_cold_start(program, bare, runs):
+def print_cold_start(program, floor, runs):
     server = Screen()
     home = tempfile.mkdtemp(prefix="calcul-mental-bench-")
     try:
         load = os.getloadavg()
-        cold = cold_start(server, program, bare, runs, home)
+        cold = cold_start(server, program, floor, runs, home)
     finally:
         server.stop()
         shutil.rmtree(home, ignore_errors=True)
-    p, b = (statistics.median(r["ms"] for r in cold[k]) for k in ("program", "bare"))
-    print(f"cold start, median of {runs}: program {p:.0f} ms, bare window {b:.0f} ms, "
-          f"{p / b:.2f}x; load average {load[0]:.2f} before, {os.getloadavg()[0]:.2f} after")
+    p, f = (statistics.median(r["ms"] for r in cold[k]) for k in ("program", "floor"))
+    mp, mf = (statistics.median(r["vmhwm_kb"] for r in cold[k]) / 1024 for k in ("program", "floor"))
+    print(f"cold start, median of {runs}: program {p:.0f} ms, floor {f:.0f} ms, {p / f:.2f}x "
+          f"(target <= {START_RATIO}x); VmHWM program {mp:.1f} MB, floor {mf:.1f} MB, "
+          f"{mp - mf:+.1f} MB (target <= +{MEMORY_MB} MB); load average {load[0]:.2f} before, "
+          f"{os.getloadavg()[0]:.2f} after")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--bare", required=True)
+    parser.add_argument("--floor", required=True)
     parser.add_argument("--clock")
     parser.add_argument("--out")
     parser.add_argument("--runs", type=int, default=10)
@@ -255,7 +261,7 @@ def main():
     if not args.cold_only and not (args.clock and args.out):
         parser.error("--clock and --out are needed for the whole run")
     if args.cold_only:
-        print_cold_start(args.program, args.bare, args.runs)
+        print_cold_start(args.program, args.floor, args.runs)
         return
 
     servers = []
@@ -265,8 +271,8 @@ def main():
             servers.append(Screen())
         say(f"X servers {', '.join(s.display for s in servers)}; HOME {home}")
         results = {"load_before": os.getloadavg()}
-        results["cold"] = cold_start(servers[0], args.program, args.bare, args.runs, home)
-        results.update(session(servers, args.program, args.bare, args.clock, home, args.quick))
+        results["cold"] = cold_start(servers[0], args.program, args.floor, args.runs, home)
+        results.update(session(servers, args.program, args.floor, args.clock, home, args.quick))
         results["load_after"] = os.getloadavg()
         results["quick"] = args.quick
     finally:

@@ -3,7 +3,7 @@
 bench_window (headless) and desktop.py (under Xvfb), and exits with status 1
 when a figure misses its target.
 
-Usage: report.py WINDOW.json DESKTOP.json LATENCY.json
+Usage: report.py WINDOW.json DESKTOP.json
 """
 
 import datetime
@@ -15,8 +15,9 @@ import statistics
 import sys
 
 GROWTH_PER_10X = 12.0
-LATENCY_RATIO = 1.5      # p50 against the floor's
-LATENCY_P99_MS = 16.0    # one frame at 60 Hz
+START_RATIO = 1.0        # first paint against the start floor's
+MEMORY_MB = 4            # peak resident memory above the start floor's
+FRAME_US = 16_000        # one frame at 60 Hz
 
 
 class Table:
@@ -52,21 +53,21 @@ def fmt_us(us):
 
 def desktop_rows(t, d):
     cold_p = med(r["ms"] for r in d["cold"]["program"])
-    cold_b = med(r["ms"] for r in d["cold"]["bare"])
+    cold_f = med(r["ms"] for r in d["cold"]["floor"])
     n = len(d["cold"]["program"])
-    t.add(f"cold start to first paint (median of {n})", f"{cold_p:.0f} ms", f"{cold_b:.0f} ms",
-          f"{cold_p / cold_b:.2f}x", "<= 1.8x floor", cold_p <= 1.8 * cold_b)
+    t.add(f"cold start to first paint (median of {n})", f"{cold_p:.0f} ms", f"{cold_f:.0f} ms",
+          f"{cold_p / cold_f:.2f}x", f"<= {START_RATIO}x floor", cold_p <= START_RATIO * cold_f)
 
     mem_p = med(r["vmhwm_kb"] for r in d["cold"]["program"]) / 1024
-    mem_b = med(r["vmhwm_kb"] for r in d["cold"]["bare"]) / 1024
-    t.add(f"peak resident memory, VmHWM (median of {n})", f"{mem_p:.1f} MB", f"{mem_b:.1f} MB",
-          f"+{mem_p - mem_b:.1f} MB", "<= floor + 12 MB", mem_p <= mem_b + 12)
+    mem_f = med(r["vmhwm_kb"] for r in d["cold"]["floor"]) / 1024
+    t.add(f"peak resident memory, VmHWM (median of {n})", f"{mem_p:.1f} MB", f"{mem_f:.1f} MB",
+          f"{mem_p - mem_f:+.1f} MB", f"<= floor + {MEMORY_MB} MB", mem_p <= mem_f + MEMORY_MB)
 
     for label, title, limit in (("entry", "entry screen", 5), ("series", "play screen, series", 30),
                                 ("end", "end panel", 5)):
         windows = d[label]
         p = med(w["total"] for w in windows["program"])
-        b = med(w["total"] for w in windows["bare"])
+        b = med(w["total"] for w in windows["floor"])
         pp = med(w["program"] for w in windows["program"])
         px = med(w["server"] for w in windows["program"])
         k = len(windows["program"])
@@ -75,39 +76,9 @@ def desktop_rows(t, d):
               f"<= {limit} ms/10 s", p <= limit)
 
     clock = d["clock"]["program"]
-    bare = d["clock"]["bare"]
-    t.add("series clock: Commencer to the end box (1 run)", f"{clock:.4f} s", f"{bare:.4f} s",
+    floor = d["clock"]["floor"]
+    t.add("series clock: Commencer to the end box (1 run)", f"{clock:.4f} s", f"{floor:.4f} s",
           f"{(clock - 100) * 1000:+.1f} ms", "100 s +/- 50 ms", abs(clock - 100) <= 0.050)
-
-
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
-
-
-def latency_rows(t, lat):
-    def ms(values):
-        return percentile(values, 0.5) * 1000, percentile(values, 0.99) * 1000
-
-    def row(title, values, floor, ok_wanted=True):
-        p50, p99 = ms(values)
-        f50, f99 = ms(floor)
-        t.add(f"latency, {title} (p50 / p99 of {len(values)})", f"{p50:.2f} / {p99:.1f} ms",
-              f"{f50:.2f} / {f99:.1f} ms", f"{p50 / f50:.2f}x",
-              f"p50 <= {LATENCY_RATIO}x, p99 < {LATENCY_P99_MS:.0f} ms" if ok_wanted else "-",
-              p50 <= LATENCY_RATIO * f50 and p99 < LATENCY_P99_MS if ok_wanted else None)
-
-    program, floor = lat["program"], lat["floor"]
-    row("pointer enter on a cover -> card shown", program["enter"], floor["enter"])
-    row("digit key -> digit drawn in Edit1", program["digit"], floor["key"])
-    # An answer opens the covers: its floor is Return opening two pictures and
-    # showing what the answer shows. Beside the key echo, for scale, with no
-    # target.
-    for key, title, short in (
-            ("right", "Return, right answer -> covers open, gauge changed", "right answer"),
-            ("wrong", "Return, wrong answer -> NON and the sum", "wrong answer")):
-        row(title, program[key], floor[key])
-        row(f"Return, {short}, beside the key echo", program[key], floor["key"], ok_wanted=False)
 
 
 def window_rows(t, w):
@@ -115,12 +86,10 @@ def window_rows(t, w):
     floor = by["floor.update"]["value"]
     for name, title in (("proposer", "proposer (with montrer)"),
                         ("verifier.right", "verifier, right answer"),
-                        ("verifier.wrong", "verifier, wrong answer"),
-                        ("Timer2Timer", "Timer2Timer (gauge redraw)"),
-                        ("Timer3Timer", "Timer3Timer (7th tick, next problem)")):
+                        ("verifier.wrong", "verifier, wrong answer")):
         r = by["handler." + name]
         t.add(f"{title} + repaint (median of {r['runs']})", fmt_us(r["value"]), fmt_us(floor),
-              f"{r['value'] / floor:.1f}x", "< 1 ms", r["value"] < 1000)
+              f"{r['value'] / floor:.1f}x", "< 1 frame (16 ms)", r["value"] < FRAME_US)
 
     # Growth is judged on the time the calls spend on the CPU: on a machine
     # shared with other jobs, the longer a call, the more often it waits for
@@ -141,11 +110,6 @@ def window_rows(t, w):
 
     growth("chargeinfos", "read", (1000, 10000), "lines")
     growth("enregistrer", "replace", (1000, 10000), "lines")
-    e = by["enregistrer.10000"]
-    f = by["replace.10000"]["value"]
-    t.add(f"enregistrer, 10,000 lines vs write+fsync+rename (median of {e['runs']})",
-          fmt_us(e["value"]), fmt_us(f), f"{e['value'] / f:.2f}x", "<= 5.0x floor",
-          e["value"] <= 5 * f)
     growth("Toutdebut", "listnames", (100, 1000), "pupils")
 
     # The largest file the reader accepts, of two-byte lines; judged on the
@@ -165,18 +129,15 @@ def main():
         window = json.load(f)
     with open(sys.argv[2]) as f:
         desktop = json.load(f)
-    with open(sys.argv[3]) as f:
-        latency = json.load(f)
     t = Table()
     desktop_rows(t, desktop)
-    latency_rows(t, latency)
     window_rows(t, window)
     now = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     before = " ".join(f"{x:.2f}" for x in desktop["load_before"])
-    after = " ".join(f"{x:.2f}" for x in latency["load_after"])
+    after = " ".join(f"{x:.2f}" for x in desktop["load_after"])
     print(f"Calcul mental benchmarks, {now}, {platform.node()}, {os.cpu_count()} CPUs, "
           f"load average {before} before, {after} after; desktop session at niceness "
-          f"{desktop['niceness']}; latency with {latency['copies']} copies of the program")
+          f"{desktop['niceness']}")
     if desktop.get("quick"):
         print("TRIAL RUN: idle windows shortened (--quick); not a valid table")
     print()

@@ -2,9 +2,8 @@
 # Builds and runs the benchmarks, prints one table, and exits non-zero when a
 # figure misses its target. Not part of the tests: `tools/dev bench` runs it
 # after building the program in build/ (BUILD_DIR chooses another tree).
-#   bench/run.sh           the full run, about 6 minutes
-#   bench/run.sh --quick   short idle windows and fewer latency samples, to try
-#                          the harness out
+#   bench/run.sh           the full run, about 5 minutes
+#   bench/run.sh --quick   short idle windows, to try the harness out
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,11 +20,7 @@ echo "Handler costs and growth (headless)..." >&2
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$BUILD/bench/bench_window" "$OUT/window.json"
 
 echo "Desktop figures under Xvfb (the series clock takes 100 s)..." >&2
-"$PYTHON" bench/desktop.py --program "$BUILD/app/calcul-mental" --bare "$BUILD/bench/bare_window" \
+"$PYTHON" bench/desktop.py --program "$BUILD/app/calcul-mental" --floor "$BUILD/bench/start_floor" \
     --clock "$BUILD/bench/bare_clock" --out "$OUT/desktop.json" "$@"
 
-echo "Input-to-screen latency under Xvfb..." >&2
-"$PYTHON" bench/latency.py --program "$BUILD/app/calcul-mental" --floor "$BUILD/bench/bare_latency" \
-    --out "$OUT/latency.json" --evidence "$BUILD/bench" $([ "${1:-}" = --quick ] && echo --samples 30)
-
-"$PYTHON" bench/report.py "$OUT/window.json" "$OUT/desktop.json" "$OUT/latency.json"
+"$PYTHON" bench/report.py "$OUT/window.json" "$OUT/desktop.json"

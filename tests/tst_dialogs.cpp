@@ -21,7 +21,7 @@ private slots:
     void quittingFromErrorReportEndsProgram_data();
     void quittingFromErrorReportEndsProgram();
     void message();
-    void preparedMessageShowsTheTextAsked();
+    void seriesEndShowsItsMessage();
 };
 
 namespace {
@@ -176,22 +176,16 @@ void TestDialogs::message()
     QVERIFY(parent.findChildren<QMessageBox *>().isEmpty());
 }
 
-// The box built ahead is the end of a series; any other message gets its
-// own, and none is left over.
-void TestDialogs::preparedMessageShowsTheTextAsked()
+// The end of a series is a message box of its own, closed with Return, and
+// none is left over.
+void TestDialogs::seriesEndShowsItsMessage()
 {
     QWidget parent;
     parent.show();
     QtDialogs dialogs;
     const Answer ok = [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); };
 
-    dialogs.prepareSeriesEnd(&parent);
     auto answered = answerNextBox(ok);
-    dialogs.message(&parent, QStringLiteral("Tu n'as rien \u00e9crit"));
-    QVERIFY(answered->closedByUser);
-    QCOMPARE(answered->text, QStringLiteral("Tu n'as rien \u00e9crit"));
-
-    answered = answerNextBox(ok);
     dialogs.seriesEnd(&parent);
     QVERIFY(answered->closedByUser);
     QCOMPARE(answered->text, QStringLiteral("C'est fini pour cette fois."));

@@ -35,8 +35,6 @@ void TForm1::jouer()
     ui.Entree->hide();
     ui.BitBtn1->setEnabled(false);
     g.enregistre = 0;
-    // The end of the series is then shown on the second, not a box-build later.
-    services.dialogs->prepareSeriesEnd(this);
 }
 
 void TForm1::reinitialiser()

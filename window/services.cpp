@@ -30,26 +30,6 @@ QString shownText(QString text)
     return text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
 }
 
-void QtDialogs::prepareSeriesEnd(QWidget *parent)
-{
-    delete prepared;
-    prepared = newMessageBox(parent, QString::fromUtf16(seriesEndMessage));
-    prepared->ensurePolished();
-    prepared->adjustSize();
-}
-
-void QtDialogs::seriesEnd(QWidget *parent)
-{
-    QMessageBox *box = prepared;
-    prepared = nullptr;
-    if (!box || box->parentWidget() != parent) {
-        delete box;
-        box = newMessageBox(parent, QString::fromUtf16(seriesEndMessage));
-    }
-    box->exec();
-    delete box;
-}
-
 void QtDialogs::message(QWidget *parent, const QString &text)
 {
     const std::unique_ptr<QMessageBox> box(newMessageBox(parent, text));

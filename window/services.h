@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QMessageBox>
-#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -28,8 +26,6 @@ public:
     {
         message(parent, QString::fromUtf16(seriesEndMessage));
     }
-    // Builds the box that seriesEnd() will show, so that it opens at once.
-    virtual void prepareSeriesEnd(QWidget *) {}
     // The error report: shows the failure; true to go on, false to end the program.
     virtual bool reportError(QWidget *parent, const QString &text) = 0;
 };
@@ -52,12 +48,7 @@ class QtDialogs : public Dialogs
 {
 public:
     void message(QWidget *parent, const QString &text) override;
-    void seriesEnd(QWidget *parent) override;
-    void prepareSeriesEnd(QWidget *parent) override;
     bool reportError(QWidget *parent, const QString &text) override;
-
-private:
-    QPointer<QMessageBox> prepared; // the end of a series; owned by its parent window
 };
 
 // The real services: the home directory of the environment, looked up once,
