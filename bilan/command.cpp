@@ -19,8 +19,6 @@
 namespace bilan {
 
 namespace {
-const QString command = QStringLiteral("calcul-mental-bilan");
-
 class Run
 {
 public:
@@ -29,7 +27,7 @@ public:
 
     void say(const QString &message) const
     {
-        services.standardError(french(command + QStringLiteral(" : ") + message) + u'\n');
+        services.standardError(french(commandName() + QStringLiteral(" : ") + message) + u'\n');
     }
 
     int written(const OutputTarget &target, const QByteArray &bytes) const
@@ -177,14 +175,16 @@ int runCommand(const CommandLine &line, const CommandServices &services)
     const Run run(line, services);
     if (!line.error.isEmpty()) {
         run.say(escaped(line.error));
-        services.standardError(french(QStringLiteral("Essayez « %1 --help ».\n").arg(command)));
+        services.standardError(
+            french(QStringLiteral("Essayez « %1 --help ».\n").arg(commandName())));
         return 2;
     }
     if (line.help)
         return run.written(standardOutput(), french(helpText()).toUtf8());
     if (line.version)
-        return run.written(standardOutput(),
-                           QStringLiteral("%1 " CALCUL_MENTAL_VERSION "\n").arg(command).toUtf8());
+        return run.written(
+            standardOutput(),
+            QStringLiteral("%1 " CALCUL_MENTAL_VERSION "\n").arg(commandName()).toUtf8());
     return run.report();
 }
 

@@ -34,6 +34,9 @@ struct CommandLine
     bool opensWindow() const { return window && error.isEmpty() && !help && !version; }
 };
 
+// The command's name, as the teacher types it and as its messages begin.
+QString commandName();
+
 // The arguments that follow the program's name.
 CommandLine parseCommandLine(const QStringList &arguments);
 

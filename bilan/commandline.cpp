@@ -52,8 +52,6 @@ const char helpTemplate[] =
     "dossier personnel ; ils ne sont jamais modifiés. Un « ? » remplace ce qui ne\n"
     "peut pas être lu, avec une explication sur la sortie d'erreur.\n";
 
-const QString command = QStringLiteral("calcul-mental-bilan");
-
 // The word as a teacher types it in a shell: quoted unless it is made of
 // letters, digits and dashes only.
 QString shellWord(QString word)
@@ -99,6 +97,11 @@ QString parserError(const QCommandLineParser &parser, const QStringList &argumen
 }
 } // namespace
 
+QString commandName()
+{
+    return QStringLiteral("calcul-mental-bilan");
+}
+
 QString helpText()
 {
     return QString::fromUtf8(helpTemplate)
@@ -125,7 +128,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     parser.addOptions(
         {pdf, pupil, everyPupil, from, to, csv, spreadsheet, window, folder, help, version});
-    if (!parser.parse(QStringList{command} + arguments)) {
+    if (!parser.parse(QStringList{commandName()} + arguments)) {
         line.error = parserError(parser, arguments);
         return line;
     }
@@ -135,7 +138,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
                          ? unknownOption(word)
                          : QStringLiteral("« %1 » n'est pas une option ; pour l'historique d'un "
                                           "élève : %2 --eleve %3")
-                               .arg(word, command, shellWord(word));
+                               .arg(word, commandName(), shellWord(word));
         return line;
     }
 
