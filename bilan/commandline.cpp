@@ -73,15 +73,17 @@ QString parserError(const QCommandLineParser &parser, const QStringList &argumen
 {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString name = parser.unknownOptionNames().first();
-        if (name.size() > 1)
-            return unknownOption(QStringLiteral("--") + name);
-        // One letter comes from a word after a single dash, read letter by
-        // letter: that word is named whole.
+        const QString spelled = QStringLiteral("--") + name;
+        // A single letter may come from a word after a single dash, read
+        // letter by letter: that word is named whole.
         for (const QString &argument : arguments) {
-            if (argument.startsWith(u'-') && !argument.startsWith(u"--") && argument.contains(name))
+            if (argument.section(u'=', 0, 0) == spelled)
+                return unknownOption(spelled);
+            if (name.size() == 1 && argument.startsWith(u'-') && !argument.startsWith(u"--") &&
+                argument.contains(name))
                 return unknownOption(argument);
         }
-        return unknownOption(u'-' + name);
+        return unknownOption(spelled);
     }
     if (!arguments.isEmpty() &&
         parser.errorText() ==
@@ -93,7 +95,7 @@ QString parserError(const QCommandLineParser &parser, const QStringList &argumen
             QCommandLineParser::tr("Unexpected value after '%1'.").arg(option))
             return QStringLiteral("l'option « %1 » ne prend pas de valeur").arg(option);
     }
-    return parser.errorText();
+    return QStringLiteral("la ligne de commande ne se lit pas");
 }
 } // namespace
 

@@ -793,6 +793,7 @@ void TestBilan::helpAndUnknownOptions()
         {{QStringLiteral("--dossier"), QStringLiteral("/srv"), QStringLiteral("--eleve")},
          QStringLiteral("l'option \u00ab --eleve \u00bb demande une valeur")},
         {{QStringLiteral("-hx")}, QStringLiteral("option inconnue \u00ab -hx \u00bb")},
+        {{QStringLiteral("--x")}, QStringLiteral("option inconnue \u00ab --x \u00bb")},
         {{QStringLiteral("-")}, QStringLiteral("option inconnue \u00ab - \u00bb")},
         {{QStringLiteral("--tablette=1")},
          QStringLiteral("option inconnue \u00ab --tablette \u00bb")},
