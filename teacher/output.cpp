@@ -162,10 +162,14 @@ void TeacherWindow::savePdf(bool wholeClass)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (pupil)
-        bilan::writePupilPdf(&buffer, m_report, {*pupil}, period(), s.today());
-    else
-        bilan::writeClassPdf(&buffer, m_report, period(), s.today());
+    const bool drawn = pupil
+                           ? bilan::writePupilPdf(&buffer, m_report, {*pupil}, period(), s.today())
+                           : bilan::writeClassPdf(&buffer, m_report, period(), s.today());
+    if (!drawn) {
+        s.dialogs->inform(this, QStringLiteral("Le PDF n'a pas pu être dessiné\u00a0: il n'est "
+                                               "pas enregistré.\nAucun fichier n'a changé."));
+        return;
+    }
     save(QStringLiteral("Le PDF"), withSuffix(path, QStringLiteral(".pdf")), bytes);
 }
 

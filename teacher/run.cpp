@@ -20,16 +20,15 @@ void prepareApplication(QApplication &app)
     installQtFrenchTranslations(app);
 }
 
-int runWindow(int &argc, char **argv, const QStringList &extraDirs, const bilan::Period &period)
+int runWindow(const QStringList &extraDirs, const bilan::Period &period,
+              std::function<QDate()> today, const QString &home)
 {
-    QApplication app(argc, argv);
-    prepareApplication(app);
     QtTeacherDialogs dialogs;
     QSettings settings(QStringLiteral("calcul-mental"), QStringLiteral("bilan"));
     TeacherServices services;
-    services.today = [] { return QDate::currentDate(); };
+    services.today = std::move(today);
     services.dialogs = &dialogs;
-    services.ownDataDir = QDir::cleanPath(players::dataDirectory(players::homeDirectory())) + u'/';
+    services.ownDataDir = QDir::cleanPath(players::dataDirectory(home)) + u'/';
     services.extraDirs = extraDirs;
     services.settings = &settings;
     services.period = period;
@@ -40,7 +39,7 @@ int runWindow(int &argc, char **argv, const QStringList &extraDirs, const bilan:
         return 0;
     TeacherWindow window(std::move(services));
     window.show();
-    return app.exec();
+    return QApplication::exec();
 }
 
 } // namespace teacher

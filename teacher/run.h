@@ -2,7 +2,9 @@
 
 #include "progress.h"
 
+#include <QDate>
 #include <QStringList>
+#include <functional>
 
 class QApplication;
 
@@ -12,8 +14,10 @@ namespace teacher {
 // printing, the boxes' buttons, the keys of shortcuts) speak French.
 void prepareApplication(QApplication &app);
 
-// Opens the teacher's window on the account's own pupils and these folders,
-// over the period, and runs it until it is closed; returns the exit code.
-int runWindow(int &argc, char **argv, const QStringList &extraDirs, const bilan::Period &period);
+// Opens the teacher's window on the pupils of the account whose home that
+// is and on these folders, over the period, and runs the application until
+// it is closed; returns the exit code.
+int runWindow(const QStringList &extraDirs, const bilan::Period &period,
+              std::function<QDate()> today, const QString &home);
 
 } // namespace teacher

@@ -3,6 +3,7 @@
 // What the report's suite shares: throwaway homes and the fixture class, the
 // command run as a teacher runs it, and its PDF rendered and measured.
 #include "chart.h"
+#include "command.h"
 #include "pdf.h"
 #include "report.h"
 
@@ -129,6 +130,31 @@ struct Run
     QString text() const { return QString::fromUtf8(out); }
 };
 
+// The command run in the suite's own process, on that day, for the account
+// whose home that is.
+inline Run runReport(const QString &home, const QStringList &arguments = {},
+                     const QDate &day = today)
+{
+    Run run;
+    bilan::CommandServices services;
+    services.today = [day] { return day; };
+    services.home = home;
+    services.standardOutput = [&run](const QByteArray &bytes) -> std::optional<QString> {
+        run.out += bytes;
+        return std::nullopt;
+    };
+    services.standardError = [&run](const QString &text) { run.err += text; };
+    run.exitCode = bilan::runCommand(bilan::parseCommandLine(arguments), services);
+    return run;
+}
+
+inline Run runReport(const Home &home, const QStringList &arguments = {}, const QDate &day = today)
+{
+    return runReport(home.dir.path(), arguments, day);
+}
+
+// The command itself, in a process of its own, as a teacher runs it: for
+// what only a process has (exit codes, descriptors, limits, the clock).
 // Standard output is read back, or sent to outputFile when one is named.
 inline Run runBilan(const QString &home, const QStringList &arguments = {},
                     const QString &outputFile = {}, const QString &workingDirectory = {})

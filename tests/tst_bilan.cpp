@@ -46,6 +46,8 @@ private slots:
     void missingDataDirectoryIsReportedNotCreated();
     void homeGivenAsFolderIsSearchedForItsPupils();
     void helpAndUnknownOptions();
+    void commandReadTheRealClock();
+    void exitCodesOfTheCommandItself();
 };
 
 using namespace bilantest;
@@ -203,7 +205,7 @@ void TestBilan::tableAndCsvOfAClass()
     QDir().mkpath(home.dataDir() + QStringLiteral(".verrous"));
     const auto before = snapshot(home.rawDataDir());
 
-    const Run table = runBilan(home);
+    const Run table = runReport(home);
     QCOMPARE(table.exitCode, 0);
     // Names line up on the left, numbers on the right; "-" where a pupil has
     // no series yet, "?" for a level that cannot be read. Those the teacher
@@ -227,7 +229,7 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
     // The period ends on a fixed day, so that its last column is the same
     // whenever this runs.
     const QStringList until{QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")};
-    const Run csv = runBilan(home, QStringList{QStringLiteral("--csv")} + until);
+    const Run csv = runReport(home, QStringList{QStringLiteral("--csv")} + until);
     QCOMPARE(csv.exitCode, 0);
     QCOMPARE(
         csv.text(),
@@ -245,7 +247,7 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
 
     // What a French spreadsheet opens without asking: a byte-order mark,
     // semicolons, and the name quoted for its comma and its semicolon.
-    const Run sheet = runBilan(home, QStringList{QStringLiteral("--tableur")} + until);
+    const Run sheet = runReport(home, QStringList{QStringLiteral("--tableur")} + until);
     QCOMPARE(sheet.exitCode, 0);
     QVERIFY(sheet.out.startsWith("\xef\xbb\xbf\xc3\x89l\xc3\xa8ve;Niveau;Au niveau depuis;"));
     QVERIFY2(sheet.text().contains(QStringLiteral(
@@ -402,7 +404,7 @@ void TestBilan::unreadableResultLinesAreCounted()
                                         "comme des s\u00e9ries et ne sont pas compt\u00e9es "
                                         "(lignes 51, 101)");
 
-    const Run table = runBilan(home);
+    const Run table = runReport(home);
     QCOMPARE(table.exitCode, 0);
     const QStringList rows = table.text().split(u'\n');
     QVERIFY2(rows.value(2).contains(
@@ -410,7 +412,7 @@ void TestBilan::unreadableResultLinesAreCounted()
              qPrintable(rows.value(2)));
     QCOMPARE(table.err, bilan::french(QStringLiteral("calcul-mental-bilan : ") + note + u'\n'));
 
-    const Run csv = runBilan(home, {QStringLiteral("--csv")});
+    const Run csv = runReport(home, {QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
     const QStringList records = csv.text().split(QStringLiteral("\r\n"));
     QVERIFY2(
@@ -428,7 +430,7 @@ void TestBilan::unreadableResultLinesAreCounted()
     // In the PDF, the "?" sends to its note under the table.
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("bilan.pdf"));
-    QCOMPARE(runBilan(home, {QStringLiteral("--pdf"), pdf}).exitCode, 0);
+    QCOMPARE(runReport(home, {QStringLiteral("--pdf"), pdf}).exitCode, 0);
     QProcess text;
     text.start(QStringLiteral("pdftotext"),
                {QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
@@ -475,8 +477,8 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
                         home.dataDir() + QStringLiteral("Lien")));
     const auto before = snapshot(home.rawDataDir());
 
-    const Run run = runBilan(home, {QStringLiteral("--csv"), QStringLiteral("--jusqu-au"),
-                                    QStringLiteral("16/12/2026")});
+    const Run run = runReport(home, {QStringLiteral("--csv"), QStringLiteral("--jusqu-au"),
+                                     QStringLiteral("16/12/2026")});
     QCOMPARE(run.exitCode, 0);
     const QStringList records = run.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 1 + unreadable.size());
@@ -541,12 +543,12 @@ void TestBilan::aClassFromSeveralPlaces()
     // One pupil's name in two places gives two rows, each with its place; a
     // place named twice is read once; a missing one is said, the rest shown.
     const QString missing = server.path() + QStringLiteral("/personne");
-    const Run run = runBilan(server.path(),
-                             {QStringLiteral("--dossier"), lea, QStringLiteral("--dossier=") + tom,
-                              QStringLiteral("--dossier"), lea + QStringLiteral("/."),
-                              QStringLiteral("--csv"), QStringLiteral("--dossier"), missing,
-                              QStringLiteral("--depuis"), QStringLiteral("01/03/2012"),
-                              QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")});
+    const Run run = runReport(server.path(),
+                              {QStringLiteral("--dossier"), lea, QStringLiteral("--dossier=") + tom,
+                               QStringLiteral("--dossier"), lea + QStringLiteral("/."),
+                               QStringLiteral("--csv"), QStringLiteral("--dossier"), missing,
+                               QStringLiteral("--depuis"), QStringLiteral("01/03/2012"),
+                               QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")});
     QCOMPARE(run.exitCode, 0);
     // Those who have not played while the class did come first.
     QCOMPARE(run.text().section(QStringLiteral("\r\n"), 1),
@@ -562,8 +564,8 @@ void TestBilan::aClassFromSeveralPlaces()
                           .arg(missing));
 
     const Run history =
-        runBilan(server.path(), {QStringLiteral("--dossier"), lea, QStringLiteral("--dossier"), tom,
-                                 QStringLiteral("--eleve"), QStringLiteral("Jo")});
+        runReport(server.path(), {QStringLiteral("--dossier"), lea, QStringLiteral("--dossier"),
+                                  tom, QStringLiteral("--eleve"), QStringLiteral("Jo")});
     QCOMPARE(history.exitCode, 0);
     QVERIFY2(history.text().startsWith(
                  QStringLiteral("\u00c9l\u00e8ve\u00a0: Jo\nDossier\u00a0: lea\n")),
@@ -572,7 +574,7 @@ void TestBilan::aClassFromSeveralPlaces()
                  QStringLiteral("\n\n\u00c9l\u00e8ve\u00a0: Jo\nDossier\u00a0: tom\n")),
              history.out.constData());
 
-    const Run none = runBilan(server.path(), {QStringLiteral("--dossier"), missing});
+    const Run none = runReport(server.path(), {QStringLiteral("--dossier"), missing});
     QCOMPARE(none.exitCode, 1);
     QVERIFY(none.out.isEmpty());
 }
@@ -583,7 +585,7 @@ void TestBilan::historyOfOnePupil()
     writeClass(home);
     const auto before = snapshot(home.rawDataDir());
 
-    const Run lea = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a")});
+    const Run lea = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a")});
     QCOMPARE(lea.exitCode, 0);
     QList<QByteArray> lines;
     for (const auto &[daysBefore, level, points] : leasSeries) {
@@ -603,20 +605,20 @@ void TestBilan::historyOfOnePupil()
                       "--  ----------  ------  ------  -----------------------\n" +
                           fileOf(lines));
 
-    const Run csv = runBilan(home, {QStringLiteral("--eleve=Max"), QStringLiteral("--csv")});
+    const Run csv = runReport(home, {QStringLiteral("--eleve=Max"), QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
     const QStringList records = csv.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 10000);
     QCOMPARE(records[0], QStringLiteral("Date,Niveau,Points,Passe au niveau suivant"));
     QCOMPARE(records[5001], QStringLiteral("2026-04-10,9,31,oui"));
 
-    const Run fresh = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("zo\u00e9")});
+    const Run fresh = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("zo\u00e9")});
     QCOMPARE(fresh.exitCode, 0);
     QVERIFY2(fresh.text().endsWith(QStringLiteral("S\u00e9ries\u00a0: 0\nAucune s\u00e9rie "
                                                   "enregistr\u00e9e.\n")),
              fresh.out.constData());
 
-    const Run nobody = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("Lucas")});
+    const Run nobody = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("Lucas")});
     QCOMPARE(nobody.exitCode, 1);
     QVERIFY(nobody.out.isEmpty());
     QVERIFY2(nobody.err.contains(QStringLiteral("\u00ab\u00a0Lucas\u00a0\u00bb")),
@@ -655,23 +657,23 @@ void TestBilan::commandsOnAnEmptyDataDirectory()
     Home home;
     QVERIFY(QDir().mkpath(home.dataDir()));
 
-    const Run table = runBilan(home);
+    const Run table = runReport(home);
     QCOMPARE(table.exitCode, 0);
     QVERIFY(table.text().startsWith(QStringLiteral("\u00c9l\u00e8ve  Niv.  ")));
     QCOMPARE(table.text().section(u'\n', 2, 2), QString()); // no row before the legend
-    const Run csv = runBilan(home, {QStringLiteral("--csv")});
+    const Run csv = runReport(home, {QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
     QCOMPARE(csv.text().count(QStringLiteral("\r\n")), 1);
 
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("vide.pdf"));
-    const Run printed = runBilan(home, {QStringLiteral("--pdf"), pdf});
+    const Run printed = runReport(home, {QStringLiteral("--pdf"), pdf});
     QCOMPARE(printed.exitCode, 0);
     QVERIFY(printed.out.isEmpty());
     QCOMPARE(render(pdf).size(), 1);
 
-    const Run nobody = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a"),
-                                       QStringLiteral("--pdf"), pdf + QStringLiteral("2")});
+    const Run nobody = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a"),
+                                        QStringLiteral("--pdf"), pdf + QStringLiteral("2")});
     QCOMPARE(nobody.exitCode, 1);
     QVERIFY(!QFile::exists(pdf + QStringLiteral("2")));
     QVERIFY(QDir(home.dataDir()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -684,7 +686,7 @@ void TestBilan::pdfWriteFailureSaysWhyInFrench()
     home.write(QStringLiteral("L\u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("absent/bilan.pdf"));
-    const Run run = runBilan(home, {QStringLiteral("--pdf"), pdf});
+    const Run run = runReport(home, {QStringLiteral("--pdf"), pdf});
     QCOMPARE(run.exitCode, 1);
     const QString said = bilan::french(QStringLiteral("calcul-mental-bilan : Impossible "
                                                       "d'\u00e9crire le fichier \u00ab %1 \u00bb : "
@@ -702,7 +704,7 @@ void TestBilan::pdfIsNeverWrittenAmongThePupilsFiles()
 
     for (const QString &target : {home.dataDir() + QStringLiteral("L\u00e9a"),
                                   home.dataDir() + QStringLiteral("bilan.pdf")}) {
-        const Run run = runBilan(home, {QStringLiteral("--pdf"), target});
+        const Run run = runReport(home, {QStringLiteral("--pdf"), target});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("dossier des \u00e9l\u00e8ves")),
                  qPrintable(run.err));
@@ -712,8 +714,8 @@ void TestBilan::pdfIsNeverWrittenAmongThePupilsFiles()
     // Elsewhere the command writes it, whole.
     QTemporaryDir out;
     const Run run =
-        runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("Max"), QStringLiteral("--pdf"),
-                        out.filePath(QStringLiteral("max.pdf"))});
+        runReport(home, {QStringLiteral("--eleve"), QStringLiteral("Max"), QStringLiteral("--pdf"),
+                         out.filePath(QStringLiteral("max.pdf"))});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("max.pdf")});
@@ -723,7 +725,7 @@ void TestBilan::pdfIsNeverWrittenAmongThePupilsFiles()
 void TestBilan::missingDataDirectoryIsReportedNotCreated()
 {
     Home home;
-    const Run run = runBilan(home);
+    const Run run = runReport(home);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(QStringLiteral("n'existe pas")), qPrintable(run.err));
@@ -742,8 +744,8 @@ void TestBilan::homeGivenAsFolderIsSearchedForItsPupils()
                            top + QStringLiteral("/Apps_Tivrel/Eleves/"), home.dataDir()};
     for (const QString &given : ways) {
         const Run run =
-            runBilan(home, {QStringLiteral("--dossier"), given, QStringLiteral("--csv"),
-                            QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")});
+            runReport(home, {QStringLiteral("--dossier"), given, QStringLiteral("--csv"),
+                             QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.text().count(QStringLiteral("\r\n")), 1 + 11);
         QVERIFY2(!run.err.contains(u"aucun fichier"), qPrintable(run.err));
@@ -763,14 +765,14 @@ void TestBilan::homeGivenAsFolderIsSearchedForItsPupils()
                                      "Apps_Tivrel/Eleves/ZEKO1 du dossier personnel du compte sur "
                                      "lequel ils jouent\n"))
             .arg(teacher.path());
-    const Run none = runBilan(home, {QStringLiteral("--dossier"), teacher.path()});
+    const Run none = runReport(home, {QStringLiteral("--dossier"), teacher.path()});
     QCOMPARE(none.exitCode, 1);
     QVERIFY(none.out.isEmpty());
     QCOMPARE(none.err, said);
 
     // Beside a folder that holds pupils, it is said, and the class shown.
-    const Run both = runBilan(home, {QStringLiteral("--dossier"), teacher.path(),
-                                     QStringLiteral("--dossier"), top, QStringLiteral("--csv")});
+    const Run both = runReport(home, {QStringLiteral("--dossier"), teacher.path(),
+                                      QStringLiteral("--dossier"), top, QStringLiteral("--csv")});
     QCOMPARE(both.exitCode, 0);
     QCOMPARE(both.text().count(QStringLiteral("\r\n")), 1 + 11);
     QVERIFY2(both.err.startsWith(said), qPrintable(both.err));
@@ -779,7 +781,7 @@ void TestBilan::homeGivenAsFolderIsSearchedForItsPupils()
     QTemporaryDir fresh;
     const QString zeko = fresh.path() + QStringLiteral("/copie/ZEKO1");
     QVERIFY(QDir().mkpath(zeko));
-    const Run empty = runBilan(home, {QStringLiteral("--dossier"), zeko});
+    const Run empty = runReport(home, {QStringLiteral("--dossier"), zeko});
     QCOMPARE(empty.exitCode, 0);
     QVERIFY(empty.err.isEmpty());
 }
@@ -787,7 +789,7 @@ void TestBilan::homeGivenAsFolderIsSearchedForItsPupils()
 void TestBilan::helpAndUnknownOptions()
 {
     Home home;
-    const Run help = runBilan(home, {QStringLiteral("--help")});
+    const Run help = runReport(home, {QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     QVERIFY2(help.text().startsWith(
                  QStringLiteral("Utilisation\u00a0: calcul-mental-bilan [OPTION]...\n")),
@@ -804,7 +806,7 @@ void TestBilan::helpAndUnknownOptions()
           QStringLiteral("s\u00e9ries faites seul \u00e0 la maison ne\ncomptent pas")})
         QVERIFY2(help.text().contains(rule), qPrintable(rule));
 
-    const Run version = runBilan(home, {QStringLiteral("--version")});
+    const Run version = runReport(home, {QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QVERIFY2(QRegularExpression(QStringLiteral("^calcul-mental-bilan [0-9]+\\.[0-9]+\\.[0-9]+\n$"))
                  .match(version.text())
@@ -822,13 +824,86 @@ void TestBilan::helpAndUnknownOptions()
         {{QStringLiteral("L\u00e9a")},
          QStringLiteral("\u00ab L\u00e9a \u00bb n'est pas une option ; pour l'historique d'un "
                         "\u00e9l\u00e8ve : calcul-mental-bilan --eleve L\u00e9a")},
-        {{QStringLiteral("L\u00e9a Martin")}, QStringLiteral("--eleve 'L\u00e9a Martin'")}};
+        {{QStringLiteral("L\u00e9a Martin")}, QStringLiteral("--eleve 'L\u00e9a Martin'")},
+        // The parser's own complaints are said in French, naming the word typed.
+        {{QStringLiteral("--csv=oui")},
+         QStringLiteral("l'option \u00ab --csv \u00bb ne prend pas de valeur")},
+        {{QStringLiteral("--dossier"), QStringLiteral("/srv"), QStringLiteral("--eleve")},
+         QStringLiteral("l'option \u00ab --eleve \u00bb demande une valeur")},
+        {{QStringLiteral("-hx")}, QStringLiteral("option inconnue \u00ab -hx \u00bb")},
+        {{QStringLiteral("--x")}, QStringLiteral("option inconnue \u00ab --x \u00bb")},
+        {{QStringLiteral("-")}, QStringLiteral("option inconnue \u00ab - \u00bb")},
+        {{QStringLiteral("--tablette=1")},
+         QStringLiteral("option inconnue \u00ab --tablette \u00bb")},
+        {{QStringLiteral("--depuis"), QStringLiteral("hier"), QStringLiteral("--jusqu-au"),
+          QStringLiteral("demain")},
+         QStringLiteral("\u00ab hier \u00bb n'est pas une date")},
+        {{QStringLiteral("--eleves")}, QStringLiteral("--eleves demande --pdf")},
+        {{QStringLiteral("--eleves"), QStringLiteral("--eleve=Max"), QStringLiteral("--pdf=-")},
+         QStringLiteral("--eleve et --eleves ne vont pas ensemble")},
+        {{QStringLiteral("--pdf"), QStringLiteral("a.pdf"), QStringLiteral("--tableur")},
+         QStringLiteral("une seule sortie \u00e0 la fois (--tableur)")}};
     for (const auto &[arguments, message] : wrong) {
-        const Run run = runBilan(home, arguments);
+        const Run run = runReport(home, arguments);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(bilan::french(message)), qPrintable(run.err));
+        QVERIFY2(run.err.endsWith(bilan::french(
+                     QStringLiteral("Essayez \u00ab calcul-mental-bilan --help \u00bb.\n"))),
+                 qPrintable(run.err));
     }
+}
+
+// The command read the computer's clock, so that its suites failed on a
+// computer whose clock was set back: the report is of the day it is given.
+void TestBilan::commandReadTheRealClock()
+{
+    Home home;
+    writeClass(home);
+    for (const QDate &day : {today, QDate(2027, 3, 1)}) {
+        const Run run = runReport(home, {}, day);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.text().contains(bilan::french(
+                     QStringLiteral("jusqu'au %1\n").arg(day.toString(u"dd/MM/yyyy")))),
+                 qPrintable(run.text()));
+    }
+    // Léa's series of today count in the last seven days, and no more ten
+    // weeks later.
+    const auto leasLastSevenDays = [&](const QDate &day) {
+        const Run run = runReport(home, {QStringLiteral("--csv")}, day);
+        const QStringList records = run.text().split(QStringLiteral("\r\n"));
+        return records.filter(QRegularExpression(QStringLiteral("^L\u00e9a,")))
+            .value(0)
+            .section(u',', 9, 9);
+    };
+    QCOMPARE(leasLastSevenDays(today), QStringLiteral("2"));
+    QCOMPARE(leasLastSevenDays(QDate(2027, 3, 1)), QStringLiteral("0"));
+}
+
+// The program itself, in a process of its own: what a script that calls it
+// sees.
+void TestBilan::exitCodesOfTheCommandItself()
+{
+    Home home;
+    const Run missing = runBilan(home);
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains(QStringLiteral("n'existe pas")), qPrintable(missing.err));
+    writeClass(home);
+    const Run table = runBilan(home);
+    QCOMPARE(table.exitCode, 0);
+    QVERIFY2(table.text().contains(QStringLiteral("\nL\u00e9a ")), table.out.constData());
+    const Run help = runBilan(home, {QStringLiteral("-h")});
+    QCOMPARE(help.exitCode, 0);
+    QCOMPARE(help.text(), bilan::french(bilan::helpText()));
+    const Run version = runBilan(home, {QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.text(), QStringLiteral("calcul-mental-bilan " CALCUL_MENTAL_VERSION "\n"));
+    const Run wrong = runBilan(home, {QStringLiteral("--tablette")});
+    QCOMPARE(wrong.exitCode, 2);
+    QVERIFY(wrong.out.isEmpty());
+    QVERIFY2(wrong.err.startsWith(
+                 bilan::french(QStringLiteral("calcul-mental-bilan : option inconnue"))),
+             qPrintable(wrong.err));
 }
 
 QTEST_MAIN(TestBilan)

@@ -371,7 +371,7 @@ void TestBilanOutput::pupilsPageCarriesNoCommand()
         if (!runtime.isNull())
             qputenv("XDG_RUNTIME_DIR", runtime);
     });
-    const Run run = runBilan(
+    const Run run = runReport(
         home, {QStringLiteral("--eleve"), QStringLiteral("Max"), QStringLiteral("--pdf"), pdf});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
@@ -426,7 +426,7 @@ void TestBilanOutput::pupilIsFoundAsTheTeacherTypesIt()
     home.write(QStringLiteral("Tom"), fresh);
     if (twoLeas)
         home.write(QStringLiteral("Lea"), fresh);
-    const Run run = runBilan(home, {QStringLiteral("--eleve"), typed});
+    const Run run = runReport(home, {QStringLiteral("--eleve"), typed});
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2((exitCode == 0 ? run.text() : run.err).startsWith(shown),
              qPrintable(run.text() + run.err));
@@ -568,7 +568,7 @@ void TestBilanOutput::impossibleDateCountedOnlySometimes()
                  qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("1 ligne ne se lit pas")), qPrintable(text));
     }
-    const Run run = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("Tom")});
+    const Run run = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("Tom")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.text().contains(QStringLiteral("S\u00e9ries\u00a0: 2")), qPrintable(run.text()));
     QVERIFY2(run.err.contains(QStringLiteral("(ligne 5)")), qPrintable(run.err));

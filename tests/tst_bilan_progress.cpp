@@ -222,8 +222,8 @@ void TestBilanProgress::pupilsWhoNeedHelpComeFirst()
     // The spreadsheet says the same, in the same order, with the reason. The
     // command reads the real clock: the period ends on the class's last day,
     // so that "the last 7 days" are those of the fixture whenever this runs.
-    const Run csv = runBilan(home, {QStringLiteral("--csv"), QStringLiteral("--jusqu-au"),
-                                    today.toString(QStringLiteral("dd/MM/yyyy"))});
+    const Run csv = runReport(home, {QStringLiteral("--csv"), QStringLiteral("--jusqu-au"),
+                                     today.toString(QStringLiteral("dd/MM/yyyy"))});
     QCOMPARE(csv.exitCode, 0);
     const QStringList records = csv.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 8);
@@ -239,8 +239,8 @@ void TestBilanProgress::periodLimitsTheReport()
 
     // In mid-October, Jules still played, but rarely and without moving up,
     // and Léa had not started.
-    const Run october = runBilan(home, {QStringLiteral("--csv"), QStringLiteral("--jusqu-au"),
-                                        QStringLiteral("15/10/2026")});
+    const Run october = runReport(home, {QStringLiteral("--csv"), QStringLiteral("--jusqu-au"),
+                                         QStringLiteral("15/10/2026")});
     QCOMPARE(october.exitCode, 0);
     const QStringList records = october.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QString jules = records.filter(QRegularExpression(QStringLiteral("^Jules,"))).value(0);
@@ -254,27 +254,27 @@ void TestBilanProgress::periodLimitsTheReport()
 
     // Her own history keeps the days of the period only.
     const Run november =
-        runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a"),
-                        QStringLiteral("--csv"), QStringLiteral("--depuis=2026-12-01"),
-                        QStringLiteral("--jusqu-au"), QStringLiteral("04/12/2026")});
+        runReport(home, {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a"),
+                         QStringLiteral("--csv"), QStringLiteral("--depuis=2026-12-01"),
+                         QStringLiteral("--jusqu-au"), QStringLiteral("04/12/2026")});
     QCOMPARE(november.exitCode, 0);
     QCOMPARE(november.text().count(QStringLiteral("\r\n")), 1 + 4);
 
-    const Run wrong = runBilan(home, {QStringLiteral("--depuis"), QStringLiteral("31/02/2026")});
+    const Run wrong = runReport(home, {QStringLiteral("--depuis"), QStringLiteral("31/02/2026")});
     QCOMPARE(wrong.exitCode, 2);
     QVERIFY2(wrong.err.contains(bilan::french(QStringLiteral("\u00ab 31/02/2026 \u00bb"))),
              qPrintable(wrong.err));
     const Run backwards =
-        runBilan(home, {QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
-                        QStringLiteral("--jusqu-au"), QStringLiteral("01/11/2026")});
+        runReport(home, {QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
+                         QStringLiteral("--jusqu-au"), QStringLiteral("01/11/2026")});
     QCOMPARE(backwards.exitCode, 2);
 
     // A page per pupil for the whole class, each naming the period.
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("eleves.pdf"));
-    const Run pages = runBilan(home, {QStringLiteral("--eleves"), QStringLiteral("--pdf"), pdf,
-                                      QStringLiteral("--depuis"), QStringLiteral("01/11/2026"),
-                                      QStringLiteral("--jusqu-au"), QStringLiteral("30/11/2026")});
+    const Run pages = runReport(home, {QStringLiteral("--eleves"), QStringLiteral("--pdf"), pdf,
+                                       QStringLiteral("--depuis"), QStringLiteral("01/11/2026"),
+                                       QStringLiteral("--jusqu-au"), QStringLiteral("30/11/2026")});
     QCOMPARE(pages.exitCode, 0);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -314,8 +314,8 @@ void TestBilanProgress::periodChangesTheTableAndTheReasons()
                  .arg(noe.size()));
 
     const QStringList until{QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")};
-    const Run whole = runBilan(home, until);
-    const Run since = runBilan(
+    const Run whole = runReport(home, until);
+    const Run since = runReport(
         home, until + QStringList{QStringLiteral("--depuis"), QStringLiteral("01/12/2026")});
     QCOMPARE(whole.exitCode, 0);
     QCOMPARE(since.exitCode, 0);
@@ -334,16 +334,16 @@ void TestBilanProgress::periodChangesTheTableAndTheReasons()
 
     // The spreadsheet gives the period on every row.
     const Run csv =
-        runBilan(home, until + QStringList{QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
-                                           QStringLiteral("--csv")});
+        runReport(home, until + QStringList{QStringLiteral("--depuis"),
+                                            QStringLiteral("01/12/2026"), QStringLiteral("--csv")});
     const QStringList records = csv.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 8);
     for (const QString &record : records.mid(1))
         QVERIFY2(record.endsWith(QStringLiteral(",2026-12-01,2026-12-16")), qPrintable(record));
     // And a pupil's history says over which days it is.
-    const Run lea =
-        runBilan(home, until + QStringList{QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
-                                           QStringLiteral("--eleve"), QStringLiteral("lea")});
+    const Run lea = runReport(
+        home, until + QStringList{QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
+                                  QStringLiteral("--eleve"), QStringLiteral("lea")});
     QVERIFY2(lea.text().contains(
                  bilan::french(QStringLiteral("\nP\u00e9riode : du 01/12/2026 au 16/12/2026\n\n"))),
              lea.out.constData());
@@ -464,11 +464,11 @@ void TestBilanProgress::legendsSayWhatADayOfClassIs()
     Home home;
     writeSchoolYear(home);
     const QStringList until{QStringLiteral("--jusqu-au"), QStringLiteral("15/03/2027")};
-    const Run table = runBilan(home, until);
+    const Run table = runReport(home, until);
     QCOMPARE(table.exitCode, 0);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("classe.pdf"));
-    QCOMPARE(runBilan(home, until + QStringList{QStringLiteral("--pdf"), pdf}).exitCode, 0);
+    QCOMPARE(runReport(home, until + QStringList{QStringLiteral("--pdf"), pdf}).exitCode, 0);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(60000));
@@ -491,7 +491,7 @@ void TestBilanProgress::terminalTableFitsEightyColumns()
     writeRealClass(home);
     home.write(QStringLiteral("Marie-Ang\u00e9lique de La Tour d'Auvergne"),
                pupilFile(1, {{today, 1, 4}}));
-    const Run run = runBilan(home);
+    const Run run = runReport(home);
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.text().split(u'\n');
     for (const QString &line : lines)
@@ -512,10 +512,10 @@ void TestBilanProgress::greyPrintKeepsEveryKindApart()
     const QString pdf = out.filePath(QStringLiteral("ines.pdf"));
     // Her drawing spans the period, which ends on the fixture's today
     // whatever the machine's clock says.
-    const Run run = runBilan(home, {QStringLiteral("--eleve"), QStringLiteral("In\u00e8s"),
-                                    QStringLiteral("--depuis"), QStringLiteral("21/09/2026"),
-                                    QStringLiteral("--jusqu-au"), today.toString(u"dd/MM/yyyy"),
-                                    QStringLiteral("--pdf"), pdf});
+    const Run run = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("In\u00e8s"),
+                                     QStringLiteral("--depuis"), QStringLiteral("21/09/2026"),
+                                     QStringLiteral("--jusqu-au"), today.toString(u"dd/MM/yyyy"),
+                                     QStringLiteral("--pdf"), pdf});
     QCOMPARE(run.exitCode, 0);
     QProcess grey;
     grey.start(QStringLiteral("pdftoppm"),
