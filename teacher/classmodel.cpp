@@ -1,5 +1,6 @@
 #include "classmodel.h"
 
+#include "names.h"
 #include "text.h"
 #include "wording.h"
 
@@ -42,6 +43,11 @@ QVariant ClassModel::data(const QModelIndex &index, int role) const
         bold.setBold(true);
         return bold;
     }
+    if (role == Qt::ToolTipRole && index.column() == Name) {
+        // A small screen cuts a long name short; the tip gives it whole.
+        const QString name = bilan::escaped(row.pupil.name);
+        return row.pupil.note.isEmpty() ? name : name + u'\n' + row.pupil.note;
+    }
     if (role == Qt::ToolTipRole) {
         // A narrow window cuts the reason short; the tip gives it whole.
         const QString need =
@@ -66,7 +72,9 @@ QVariant ClassModel::data(const QModelIndex &index, int role) const
     const QDate last = row.pupil.series.isEmpty() ? QDate() : row.pupil.series.last().date;
     switch (index.column()) {
     case Name:
-        return row.pupil.name;
+        // A line break or an invisible character would make one pupil look
+        // like another: shown as the report shows them (\x0A, \u200B).
+        return sorting ? QVariant(row.pupil.name) : QVariant(bilan::escaped(row.pupil.name));
     case Place:
         return row.pupil.place;
     case Level:

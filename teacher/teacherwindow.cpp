@@ -164,7 +164,11 @@ void TeacherWindow::arrangeSplit(bool laidOut)
 {
     constexpr int pupilWidth = 360;
     const int table = m_table->neededWidth();
-    m_table->setMinimumWidth(table);
+    // On a small screen, or at a large scale, a long name is cut short (it
+    // shows whole under the pointer) rather than the window pushed past the
+    // screen's edge.
+    const int room = screen()->availableGeometry().width() - 48;
+    m_table->setMinimumWidth(qMin(table, qMax(240, room)));
     const Qt::Orientation wanted =
         width() >= table + pupilWidth + 40 ? Qt::Horizontal : Qt::Vertical;
     if (m_splitter->orientation() == wanted && m_splitShared)

@@ -291,6 +291,7 @@ private slots:
     void qtDialogsSpokeEnglish();
     void windowSaidASuivreAndHidTheKind();
     void reasonAndActionsOutOfReachOnSchoolScreens();
+    void longNamePushedTheWindowPastTheScreen();
     void unreadableLevelRowHidItsSeries();
 
 private:
@@ -1078,6 +1079,34 @@ void TestTeacher::windowSaidASuivreAndHidTheKind()
 // at scale 1 and 2), the window opens within the screen, every cell's text
 // shows whole without scrolling sideways, every reason can be scrolled to
 // and read whole under its row, and every action is in a menu in view.
+// At scale 2 on a 1024 x 768 screen, a long name in the class made the
+// table's least width, and so the window's, wider than the screen: the
+// last columns and the toolbar's actions were past its edge. The name is
+// cut short instead, whole in its tip; the window fits.
+void TestTeacher::longNamePushedTheWindowPastTheScreen()
+{
+    const QString longName = QStringLiteral("Marie-Angélique Éléonore de La Tour d'Auvergne");
+    QFile f(path(longName));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(pupilFile("4", {{QDate(2026, 12, 10), 4, 6}}));
+    f.close();
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY2(window->minimumSizeHint().width() <= screen.width() &&
+                 window->minimumWidth() <= screen.width(),
+             qPrintable(QStringLiteral("at least %1 wide on a screen of %2")
+                            .arg(qMax(window->minimumSizeHint().width(), window->minimumWidth()))
+                            .arg(screen.width())));
+    QVERIFY(screen.contains(window->frameGeometry()));
+    for (int row = 0; row < window->proxy()->rowCount(); ++row) {
+        const QModelIndex name = window->proxy()->index(row, ClassModel::Name);
+        if (name.data().toString() == longName)
+            QCOMPARE(name.data(Qt::ToolTipRole).toString(), longName);
+    }
+}
+
 void TestTeacher::reasonAndActionsOutOfReachOnSchoolScreens()
 {
     for (const QString &name : QDir(dataDir).entryList(QDir::Files))
