@@ -4,7 +4,6 @@
 #include "home.h"
 #include "teachercode.h"
 #include "teacherwindow.h"
-#include "translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,12 +11,10 @@
 
 namespace teacher {
 
-void prepareApplication(QApplication &app)
+void prepareApplication()
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Bilan de la classe"));
     QApplication::setDesktopFileName(QStringLiteral("calcul-mental-bilan"));
-    // Without the translation files they stay in English.
-    installQtFrenchTranslations(app);
 }
 
 int runWindow(const QStringList &extraDirs, const bilan::Period &period,

@@ -6,13 +6,11 @@
 #include <QStringList>
 #include <functional>
 
-class QApplication;
-
 namespace teacher {
 
-// Names the application for the desktop and has Qt's own dialogs (files,
-// printing, the boxes' buttons, the keys of shortcuts) speak French.
-void prepareApplication(QApplication &app);
+// Names the application for the desktop. Qt's own dialogs are made French
+// by the program's main(), as the pupils' program does.
+void prepareApplication();
 
 // Opens the teacher's window on the pupils of the account whose home that
 // is and on these folders, over the period, and runs the application until

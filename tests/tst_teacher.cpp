@@ -11,6 +11,7 @@
 #include "store.h"
 #include "teacherwindow.h"
 #include "text.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -1036,7 +1037,8 @@ void TestTeacher::qtDialogsSpokeEnglish()
         QSKIP("Qt's French translations (qt6-translations-l10n) are not installed");
     const auto removeTranslators =
         qScopeGuard([] { qDeleteAll(qApp->findChildren<QTranslator *>()); });
-    teacher::prepareApplication(*qApp);
+    teacher::prepareApplication();
+    QVERIFY(installQtFrenchTranslations(*qApp));
     QInputDialog ask;
     ask.setLabelText(QStringLiteral("Nouveau nom\u00a0:"));
     ask.show();

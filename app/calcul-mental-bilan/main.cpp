@@ -4,6 +4,7 @@
 #include "home.h"
 #include "output.h"
 #include "run.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,7 +34,10 @@ int main(int argc, char *argv[])
 
     if (line.opensWindow()) {
         QApplication app(argc, argv);
-        teacher::prepareApplication(app);
+        teacher::prepareApplication();
+        // Qt's own dialogs (files, printing, questions) in French; without
+        // the translation files they stay in English.
+        installQtFrenchTranslations(app);
         return teacher::runWindow(line.dataDirs, line.period, today, home);
     }
     std::unique_ptr<QCoreApplication> app;
