@@ -6,6 +6,7 @@
 // Each start is a new process, timed from just before it is started until
 // the first paint of the window with the class in it.
 #include "pupilfile.h"
+#include "silentdialogs.h"
 #include "teacherwindow.h"
 
 #include <QApplication>
@@ -56,25 +57,8 @@ void writeClass(const QString &dir, int pupils)
     }
 }
 
-struct NoDialogs : teacher::TeacherDialogs
-{
-    bool confirm(QWidget *, const QString &, const QString &) override { return false; }
-    void inform(QWidget *, const QString &) override {}
-    std::optional<QString> askName(QWidget *, const QString &, const QString &) override
-    {
-        return {};
-    }
-    std::optional<int> askLevel(QWidget *, const QString &, int) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString folder(QWidget *) override { return {}; }
-    bool setUpPrinter(QWidget *, QPrinter &) override { return false; }
-};
-
 std::unique_ptr<teacher::TeacherWindow> window(const QString &dir, QSettings &settings,
-                                               NoDialogs &dialogs)
+                                               teacher::SilentDialogs &dialogs)
 {
     teacher::TeacherServices services;
     services.today = [] { return QDate(2026, 6, 30); };
@@ -92,7 +76,7 @@ int child(int argc, char *argv[])
     const bool bare = QString::fromLatin1(argv[2]) == u"bare";
     const QString dir = QString::fromLocal8Bit(argv[3]);
     QSettings settings(dir + QStringLiteral("../bilan.conf"), QSettings::IniFormat);
-    NoDialogs dialogs;
+    teacher::SilentDialogs dialogs;
     std::unique_ptr<QWidget> shown =
         bare ? std::make_unique<QWidget>() : window(dir, settings, dialogs);
     shown->resize(1100, 650);
@@ -184,7 +168,7 @@ int main(int argc, char *argv[])
     out << "  window, 500 pupils    " << launch(self, "window", large, runs) << '\n';
 
     QSettings settings(home.path() + QStringLiteral("/bilan.conf"), QSettings::IniFormat);
-    NoDialogs dialogs;
+    teacher::SilentDialogs dialogs;
     auto shown = window(large, settings, dialogs);
     shown->resize(1100, 650);
     shown->show();

@@ -4,6 +4,7 @@
 // The teacher's window as a screen reader and a keyboard reach it: every
 // control and command named and described, every menu item with a letter of
 // its own, and Tab going through the table, the chart and the period.
+#include "silentdialogs.h"
 #include "teacherwindow.h"
 
 #include <QAccessible>
@@ -17,24 +18,6 @@
 #include <QTest>
 
 namespace {
-
-// The window under test asks nothing: no test here acts on a pupil.
-struct SilentDialogs : teacher::TeacherDialogs
-{
-    bool confirm(QWidget *, const QString &, const QString &) override { return false; }
-    void inform(QWidget *, const QString &) override {}
-    std::optional<QString> askName(QWidget *, const QString &, const QString &) override
-    {
-        return {};
-    }
-    std::optional<int> askLevel(QWidget *, const QString &, int) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString folder(QWidget *) override { return {}; }
-    bool setUpPrinter(QWidget *, QPrinter &) override { return false; }
-};
 
 QString accessibleText(QObject *object, QAccessible::Text what)
 {
@@ -65,7 +48,7 @@ private slots:
 
 private:
     QTemporaryDir home;
-    SilentDialogs dialogs;
+    teacher::SilentDialogs dialogs;
     std::unique_ptr<teacher::TeacherWindow> window;
 };
 
