@@ -2,7 +2,9 @@
 // the end of the year: the class archived, then its files trashed.
 #include "bilan_support.h"
 #include "failure.h"
+#include "inuse.h"
 #include "otheraccount.h"
+#include "yearend.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,10 +21,13 @@ class TestFolders : public QObject
 
 private slots:
     void homeOfAnotherAccountSaysWhyAndTheFix();
+    void yearArchiveIsTheBackupCommandsTree();
+    void yearArchiveRefusedAmongThePupilsFiles();
+    void yearTrashLeavesAPlayingOrChangedPupil();
 };
 
 namespace {
-using bilantest::Run;
+using namespace bilantest;
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -114,6 +119,116 @@ void TestFolders::homeOfAnotherAccountSaysWhyAndTheFix()
              qPrintable(readable.err));
     QVERIFY2(readable.text().contains(u"Léa") && readable.text().contains(u"Tom"),
              qPrintable(readable.text()));
+}
+
+namespace {
+// Léa with five series, Tom with two, zoé with none.
+void writeYear(const Home &home)
+{
+    QList<QByteArray> lea{levelHeading, "4", resultsHeading};
+    for (const auto &[daysBefore, level, points] : leasSeries)
+        lea.append(seriesLine(today.addDays(-daysBefore), level, points));
+    home.write(QStringLiteral("Léa"), fileOf(lea));
+    home.write(QStringLiteral("Tom"), fileOf({levelHeading, "2", resultsHeading,
+                                              seriesLine(today, 1, 12), seriesLine(today, 2, 3)}));
+    home.write(QStringLiteral("zoé"), fileOf({levelHeading, "1", resultsHeading}));
+}
+
+// What tar lists in an archive, in its order, or why it could not.
+QStringList tarList(const QString &archive)
+{
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("tzf"), archive});
+    if (!tar.waitForFinished(60000) || tar.exitCode() != 0)
+        return {QStringLiteral("tar failed: ") +
+                QString::fromLocal8Bit(tar.readAllStandardError())};
+    return QString::fromUtf8(tar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+} // namespace
+
+// The archive holds what the README's backup command makes of the same
+// home, member for member and byte for byte, so that it restores with tar
+// and reads back as a source.
+void TestFolders::yearArchiveIsTheBackupCommandsTree()
+{
+    Home home;
+    writeYear(home);
+    const bilan::SchoolYear year = bilan::gatherYear({home.dataDir()});
+    QCOMPARE(year.pupils.size(), 3);
+    QCOMPARE(year.series, 7);
+    QCOMPARE(bilan::yearConfirmation(year),
+             QStringLiteral("Archiver 3 élèves et 7 séries, puis mettre leurs fichiers à la "
+                            "corbeille ?"));
+
+    QTemporaryDir out;
+    const QString archive = out.filePath(QStringLiteral("classe-2026.tar.gz"));
+    const std::optional<QString> failure = bilan::writeYearArchive(year, archive, {home.dataDir()});
+    QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+    const QString reference = out.filePath(QStringLiteral("tar.tar.gz"));
+    QCOMPARE(QProcess::execute(QStringLiteral("tar"),
+                               {QStringLiteral("czf"), reference, QStringLiteral("-C"),
+                                home.dir.path(), QStringLiteral("Apps_Tivrel")}),
+             0);
+    QStringList members = tarList(archive);
+    QStringList expected = tarList(reference);
+    QVERIFY2(members.first() == QStringLiteral("Apps_Tivrel/"), qPrintable(members.join(u' ')));
+    members.sort();
+    expected.sort();
+    QCOMPARE(members, expected);
+
+    const QString restored = out.filePath(QStringLiteral("restauré"));
+    QVERIFY(QDir().mkpath(restored));
+    QCOMPARE(QProcess::execute(QStringLiteral("tar"),
+                               {QStringLiteral("xzf"), archive, QStringLiteral("-C"), restored}),
+             0);
+    for (const QString &name :
+         {QStringLiteral("Léa"), QStringLiteral("Tom"), QStringLiteral("zoé")})
+        QCOMPARE(contentOf(restored + QString::fromLatin1(subPath) + name),
+                 contentOf(home.dataDir() + name));
+}
+
+void TestFolders::yearArchiveRefusedAmongThePupilsFiles()
+{
+    Home home;
+    writeYear(home);
+    const bilan::SchoolYear year = bilan::gatherYear({home.dataDir()});
+    for (const QString &named :
+         {home.dataDir() + QStringLiteral("classe.tar.gz"),
+          home.dataDir() + QStringLiteral(".verrous/classe.tar.gz"), QStringLiteral("-")}) {
+        const std::optional<QString> failure =
+            bilan::writeYearArchive(year, named, {home.dataDir()});
+        QVERIFY2(failure && !failure->isEmpty(), qPrintable(named));
+        QVERIFY(!QFile::exists(named));
+    }
+    QCOMPARE(QDir(home.dataDir()).entryList(QDir::Files).size(), 3);
+}
+
+// A pupil playing keeps their file, and so does one who recorded a series
+// after the archive was made: that series is in no archive.
+void TestFolders::yearTrashLeavesAPlayingOrChangedPupil()
+{
+    Home home;
+    writeYear(home);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.dir.filePath(QStringLiteral("share"))));
+    const bilan::SchoolYear year = bilan::gatherYear({home.dataDir()});
+    const players::PupilInUse playing(home.dataDir(), QStringLiteral("Tom"));
+    players::PupilStore(home.dataDir()).record(QStringLiteral("zoé"), 1, seriesLine(today, 1, 9));
+
+    const QStringList left = bilan::trashYear(year);
+    QCOMPARE(left.size(), 2);
+    QVERIFY2(left[0].startsWith(u"Tom") && left[0].contains(u"joue en ce moment"),
+             qPrintable(left.join(u'\n')));
+    QVERIFY2(left[1].startsWith(u"zoé"), qPrintable(left.join(u'\n')));
+    QCOMPARE(QDir(home.dataDir()).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("Tom"), QStringLiteral("zoé")}));
+    QCOMPARE(contentOf(home.dir.filePath(QStringLiteral("share/Trash/files/Léa"))),
+             year.pupils[0].file.bytes);
 }
 
 QTEST_MAIN(TestFolders)
