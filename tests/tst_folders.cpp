@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "inuse.h"
 #include "otheraccount.h"
+#include "teacherwindow.h"
 #include "yearend.h"
 
 #include <QProcess>
@@ -24,6 +25,7 @@ private slots:
     void yearArchiveIsTheBackupCommandsTree();
     void yearArchiveRefusedAmongThePupilsFiles();
     void yearTrashLeavesAPlayingOrChangedPupil();
+    void windowArchivesTheYearOnceConfirmed();
 };
 
 namespace {
@@ -229,6 +231,74 @@ void TestFolders::yearTrashLeavesAPlayingOrChangedPupil()
              (QStringList{QStringLiteral("Tom"), QStringLiteral("zoé")}));
     QCOMPARE(contentOf(home.dir.filePath(QStringLiteral("share/Trash/files/Léa"))),
              year.pupils[0].file.bytes);
+}
+
+namespace {
+// Says yes, or no, and keeps what the window asked and told.
+struct Answers : teacher::TeacherDialogs
+{
+    bool answer = true;
+    QString saveAs;
+    QStringList asked;
+    QStringList told;
+    bool confirm(QWidget *, const QString &, const QString &text) override
+    {
+        asked.append(text);
+        return answer;
+    }
+    void inform(QWidget *, const QString &text) override { told.append(text); }
+    std::optional<QString> askName(QWidget *, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<int> askLevel(QWidget *, const QString &, int) override { return std::nullopt; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return saveAs;
+    }
+    QString folder(QWidget *) override { return {}; }
+    bool setUpPrinter(QWidget *, QPrinter &) override { return false; }
+};
+} // namespace
+
+// "Archiver l'année…": nothing moves until the teacher confirms the
+// numbers; then the archive is written, the files go to the trash but the
+// playing pupil's, who is named, and the table shows who is left.
+void TestFolders::windowArchivesTheYearOnceConfirmed()
+{
+    Home home;
+    writeYear(home);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.dir.filePath(QStringLiteral("share"))));
+    QSettings settings(home.dir.filePath(QStringLiteral("bilan.conf")), QSettings::IniFormat);
+    Answers answers;
+    answers.saveAs = home.dir.filePath(QStringLiteral("classe.tar.gz"));
+    teacher::TeacherServices services;
+    services.today = [] { return today; };
+    services.dialogs = &answers;
+    services.ownDataDir = home.dataDir();
+    services.settings = &settings;
+    teacher::TeacherWindow window(services);
+    QCOMPARE(window.model()->rowCount(), 3);
+
+    answers.answer = false;
+    window.archiveYear();
+    QCOMPARE(answers.asked,
+             QStringList{QStringLiteral(
+                 "Archiver 3 élèves et 7 séries, puis mettre leurs fichiers à la corbeille ?")});
+    QVERIFY(!QFile::exists(answers.saveAs));
+    QCOMPARE(window.model()->rowCount(), 3);
+
+    answers.answer = true;
+    const players::PupilInUse playing(home.dataDir(), QStringLiteral("Tom"));
+    window.archiveYear();
+    QCOMPARE(tarList(answers.saveAs).size(), 6); // three folders, three files
+    QCOMPARE(answers.told.size(), 1);
+    QVERIFY2(answers.told[0].contains(u"2 fichier(s) d'élève sur 3") &&
+                 answers.told[0].contains(u"Tom : ") &&
+                 answers.told[0].contains(u"joue en ce moment"),
+             qPrintable(answers.told[0]));
+    QCOMPARE(window.model()->rowCount(), 1);
+    QCOMPARE(QDir(home.dataDir()).entryList(QDir::Files), QStringList{QStringLiteral("Tom")});
 }
 
 QTEST_MAIN(TestFolders)
