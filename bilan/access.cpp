@@ -95,7 +95,9 @@ QString unreadableFolderNote(const QString &dir)
     if (closed != tree && tree.startsWith(closed + u'/'))
         fix = QStringLiteral("sudo setfacl -m u:%1:x %2 && ").arg(teacher, shellWord(closed));
     fix += QStringLiteral("sudo setfacl -R -m u:%1:rX,d:u:%1:rX %2").arg(teacher, shellWord(tree));
-    return note + QStringLiteral(". Il appartient au compte « %1 » : l'administrateur de "
+    note += closed == clean ? QStringLiteral(". Il appartient")
+                            : QStringLiteral(". Le dossier « %1 » appartient").arg(closed);
+    return note + QStringLiteral(" au compte « %1 » : l'administrateur de "
                                  "l'ordinateur peut le rendre lisible par ce compte (« %2 »), "
                                  "pour les fichiers présents et à venir, avec la commande "
                                  "%3 ; ou bien ouvrir le bilan depuis le compte « %1 »")

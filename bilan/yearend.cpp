@@ -76,7 +76,11 @@ SchoolYear gatherYear(const QStringList &dataDirs)
         const QByteArray prefix =
             (dataDirs.size() > 1 ? QFile::encodeName(labels[d]) + '/' : QByteArray()) + treeRoot +
             "/Eleves/ZEKO1/";
-        for (const QString &name : store.list().pupils) {
+        const players::DirectoryListing listing = store.list();
+        for (const QByteArray &name : listing.undecodable)
+            year.unread.append(QStringLiteral("« %1 » n'est pas archivé : son nom ne se lit pas")
+                                   .arg(QString::fromLocal8Bit(name)));
+        for (const QString &name : listing.pupils) {
             try {
                 YearPupil pupil{dataDirs[d], store.read(name), {}, 0};
                 pupil.member = prefix + QFile::encodeName(name);
