@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "inuse.h"
 #include "otheraccount.h"
+#include "report.h"
 #include "teacherwindow.h"
 #include "yearend.h"
 
@@ -24,6 +25,7 @@ private slots:
     void homeOfAnotherAccountSaysWhyAndTheFix();
     void yearArchiveIsTheBackupCommandsTree();
     void yearArchiveRefusedAmongThePupilsFiles();
+    void yearArchiveOfSeveralFoldersKeepsEachTree();
     void yearTrashLeavesAPlayingOrChangedPupil();
     void windowArchivesTheYearOnceConfirmed();
 };
@@ -209,6 +211,37 @@ void TestFolders::yearArchiveRefusedAmongThePupilsFiles()
         QVERIFY(!QFile::exists(named));
     }
     QCOMPARE(QDir(home.dataDir()).entryList(QDir::Files).size(), 3);
+}
+
+// Two accounts' classes in one archive, each tree under its place's name,
+// as tar makes it of both homes: tar czf … -C /home cm1a/Apps_Tivrel
+// cm1b/Apps_Tivrel.
+void TestFolders::yearArchiveOfSeveralFoldersKeepsEachTree()
+{
+    Home first;
+    Home second;
+    writeYear(first);
+    second.write(QStringLiteral("Léa"), fileOf({levelHeading, "7", resultsHeading}));
+    const QStringList dirs{first.dataDir(), second.dataDir()};
+    const bilan::SchoolYear year = bilan::gatherYear(dirs);
+    QCOMPARE(year.pupils.size(), 4);
+    QTemporaryDir out;
+    const QString archive = out.filePath(QStringLiteral("classe.tar.gz"));
+    QVERIFY(!bilan::writeYearArchive(year, archive, dirs));
+    const QStringList labels = bilan::placeLabels(dirs);
+    QStringList expected;
+    for (const QString &label : labels)
+        for (const QString &path :
+             {QStringLiteral("/Apps_Tivrel/"), QStringLiteral("/Apps_Tivrel/Eleves/"),
+              QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/"),
+              QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/Léa")})
+            expected.append(label + path);
+    for (const QString &name : {QStringLiteral("Tom"), QStringLiteral("zoé")})
+        expected.append(labels[0] + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/") + name);
+    QStringList members = tarList(archive);
+    members.sort();
+    expected.sort();
+    QCOMPARE(members, expected);
 }
 
 // A pupil playing keeps their file, and so does one who recorded a series
