@@ -112,7 +112,9 @@ QByteArray yearArchive(const SchoolYear &year)
 {
     QByteArray bytes;
     Writer w;
-    w.check(archive_write_set_format_pax_restricted(w.a.get()));
+    // GNU tar's own format, the one `tar czf` writes on Debian: names are
+    // kept as their bytes.
+    w.check(archive_write_set_format_gnutar(w.a.get()));
     w.check(archive_write_add_filter_gzip(w.a.get()));
     w.check(archive_write_open(w.a.get(), &bytes, nullptr, appendTo, nullptr));
     QList<QByteArray> folders;
