@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "access.h"
 #include "errors.h"
 #include "home.h"
 #include "names.h"
@@ -62,9 +63,7 @@ QStringList distinctDirectories(const QStringList &dataDirs, QStringList &notes)
     for (const QString &dir : dataDirs) {
         const QFileInfo info(dir);
         if (!info.isDir() || !info.isReadable()) {
-            notes.append(
-                escaped(QStringLiteral("le dossier \u00ab %1 \u00bb ne peut pas \u00eatre lu")
-                            .arg(QDir::cleanPath(dir))));
+            notes.append(escaped(unreadableFolderNote(dir)));
             continue;
         }
         const QString canonical = info.canonicalFilePath();
@@ -94,14 +93,18 @@ PupilsFolder pupilsFolder(const QString &named)
     const QString clean = QDir::cleanPath(named);
     const QString dir = clean.endsWith(u'/') ? clean : clean + u'/';
     const QFileInfo info(clean);
-    if (!info.isDir() || !info.isReadable())
+    if (!info.isDir())
         return {dir, std::nullopt};
+    // A home another account lets this one enter but not list still leads
+    // to the pupils' folder.
     const QStringList way = QString::fromUtf16(players::dataSubPath).split(u'/');
     for (qsizetype first = 0; first < way.size(); ++first) {
         const QString inside = dir + way.mid(first).join(u'/');
         if (QFileInfo(inside).isDir())
             return {inside + u'/', std::nullopt};
     }
+    if (!info.isReadable())
+        return {dir, std::nullopt};
     if (info.fileName() == way.last() ||
         QFileInfo(dir + QString::fromUtf16(players::lockDirectory)).isDir() || holdsPupilFile(dir))
         return {dir, std::nullopt};

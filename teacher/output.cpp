@@ -61,6 +61,8 @@ void TeacherWindow::buildMenus()
     add(file, "forgetFolders", QStringLiteral("Oublier les dossiers ajout\u00e9s"),
         &TeacherWindow::forgetAddedFolders);
     file->addSeparator();
+    add(file, "archiveYear", QStringLiteral("Archiver l'année…"), &TeacherWindow::archiveYear);
+    file->addSeparator();
     add(file, "quit", QStringLiteral("Quitter"), &TeacherWindow::close, QKeySequence::Quit);
 
     QMenu *pupil = menuBar()->addMenu(QStringLiteral("\u00c9&l\u00e8ve"));

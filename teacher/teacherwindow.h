@@ -41,6 +41,9 @@ public:
     void actualiser();
     void addFolder();
     void forgetAddedFolders();
+    // Keeps the class in one .tar.gz the teacher names, then, once they
+    // confirm the numbers, moves the pupils' files to the trash.
+    void archiveYear();
 
     // The pupil chosen in the table, if any.
     const ClassRow *chosen() const;

@@ -13,6 +13,7 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -560,8 +561,8 @@ void TestBilan::aClassFromSeveralPlaces()
                             "2026-12-16\r\n"));
     QVERIFY(run.text().startsWith(QStringLiteral("\u00c9l\u00e8ve,Dossier,Niveau,")));
     QCOMPARE(run.err, bilan::french(QStringLiteral("calcul-mental-bilan : le dossier \u00ab %1 "
-                                                   "\u00bb ne peut pas \u00eatre lu\n"))
-                          .arg(missing));
+                                                   "\u00bb ne peut pas \u00eatre lu : %2\n")
+                                        .arg(missing, players::systemError(ENOENT))));
 
     const Run history =
         runReport(server.path(), {QStringLiteral("--dossier"), lea, QStringLiteral("--dossier"),
