@@ -24,7 +24,8 @@ constexpr int maxLostNotes = 200;
 // A whole number of at most `digits` decimal digits, nothing else.
 bool readNumber(QByteArrayView text, int digits, qint64 &value)
 {
-    if (text.isEmpty() || text.size() > digits)
+    // Only as written: no sign, no leading zero.
+    if (text.isEmpty() || text.size() > digits || (text.size() > 1 && text[0] == '0'))
         return false;
     value = 0;
     for (const char c : text) {
@@ -59,8 +60,12 @@ bool readSeries(QByteArrayView line, SeriesDetail &series)
     const QList<QByteArray> fields = line.toByteArray().split(' ');
     if (fields.size() < 3 || fields.size() > 2 + maxDetailProblems)
         return false;
-    if (fields[0].size() != 10)
+    const QByteArray &date = fields[0];
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-')
         return false;
+    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (date[i] < '0' || date[i] > '9')
+            return false;
     series.date = QDate::fromString(QString::fromLatin1(fields[0]), Qt::ISODate);
     qint64 level = 0;
     if (!series.date.isValid() || !readNumber(fields[1], 3, level) || level < 1)

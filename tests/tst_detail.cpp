@@ -223,6 +223,8 @@ void TestDetail::readerTakesOnlyLinesAsWritten_data()
     QTest::newRow("bad date") << QByteArray("2012-02-30 9 12:0:1:1500") << false;
     QTest::newRow("short date") << QByteArray("2012-3-05 9 12:0:1:1500") << false;
     QTest::newRow("level 0") << QByteArray("2012-03-05 0 12:0:1:1500") << false;
+    QTest::newRow("leading zero") << QByteArray("2012-03-05 9 12:0:1:01500") << false;
+    QTest::newRow("signed year") << QByteArray("+012-03-05 9 12:0:1:1500") << false;
     QTest::newRow("numero 0") << QByteArray("2012-03-05 9 0:0:1:1500") << false;
     QTest::newRow("signed") << QByteArray("2012-03-05 9 +12:0:1:1500") << false;
     QTest::newRow("right 2") << QByteArray("2012-03-05 9 12:0:2:1500") << false;
