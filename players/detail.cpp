@@ -86,18 +86,12 @@ QString cannotWrite()
     return QStringLiteral("Impossible d'\u00e9crire le d\u00e9tail");
 }
 
-// Makes the detail folder, fitted to the data directory, or finds it.
+// Makes the detail folder, fitted to the data directory as the lock folder
+// is, or finds it.
 void makeDetailFolder(const DirectoryLock &lock, const QString &folder)
 {
     const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0755) != 0 && errno != EEXIST)
-        fail(cannotWrite(), folder, errno);
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
-        fail(cannotWrite(), folder, errno);
-    if (!S_ISDIR(st.st_mode))
-        fail(cannotWrite(), folder, QStringLiteral("ce n'est pas un dossier"));
-    if (st.st_uid == ::geteuid() || ::geteuid() == 0) {
+    if (::mkdir(path.constData(), 0755) == 0) {
         const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             fail(cannotWrite(), folder, errno);
@@ -108,7 +102,15 @@ void makeDetailFolder(const DirectoryLock &lock, const QString &folder)
             throw;
         }
         ::close(fd);
+        return;
     }
+    if (errno != EEXIST)
+        fail(cannotWrite(), folder, errno);
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        fail(cannotWrite(), folder, errno);
+    if (!S_ISDIR(st.st_mode))
+        fail(cannotWrite(), folder, QStringLiteral("ce n'est pas un dossier"));
 }
 
 QByteArray ending(QByteArray bytes)
