@@ -104,7 +104,7 @@ QStringList Recording::write(const QString &dataDir)
         } else {
             if (identity && !series.detail.isEmpty()) {
                 try {
-                    recordDetail(dataDir, series.joueur, series.detail);
+                    PupilStore(dataDir).recordDetail(series.joueur, series.detail);
                 } catch (const FileError &e) {
                     noteLostDetail(dataDir, series.joueur, series.detail, e.message());
                 }

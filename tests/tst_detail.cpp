@@ -134,7 +134,7 @@ void TestDetail::seriesWithPeeksAndWrongAnswersAtThreeCards()
                                 ":3:1:1500 " + QByteArray::number(numeros[1]) + ":0:0:3000 " +
                                 QByteArray::number(numeros[2]) + ":1:1:800\n";
     QCOMPARE(contentOf(players::detailPath(f.dataDir(), lea)), expected);
-    const players::DetailRead read = players::readDetail(f.dataDir(), lea);
+    const players::DetailRead read = players::PupilStore(f.dataDir()).detail(lea);
     QCOMPARE(read.series.size(), 1);
     QCOMPARE(read.series[0].problems[1], (players::ProblemDetail{numeros[1], 0, false, 3000}));
     // The pupil list shows no detail.
@@ -161,7 +161,7 @@ void TestDetail::detailThatCannotBeWrittenLeavesTheResultLine()
     QCOMPARE(f.dialogs.messages, QStringList{QString::fromUtf16(seriesEndMessage)});
     QCOMPARE(f.readFile(lea), pupilFile(2) + players::resultLine(f.date, 2, 1) + '\n');
     QCOMPARE(contentOf(f.dataDir() + ".detail"), QByteArray());
-    const QStringList lost = players::lostDetails(f.dataDir());
+    const QStringList lost = players::PupilStore(f.dataDir()).lostDetails();
     QCOMPARE(lost.size(), 1);
     QVERIFY2(lost[0].startsWith(lea + " : 2012-03-05 2 ") && lost[0].contains(".detail"),
              qPrintable(lost[0]));
