@@ -51,6 +51,24 @@ def expect_file(program, name, level, days, level_played, points):
         f"{level_played}", name, lambda content: content in allowed)
 
 
+def expect_detail(program, name, days, level, points):
+    """The pupil's detail file holds the series: each problem right, after two peeks at least."""
+    path = os.path.join(program.data_dir, ".detail", name)
+    check(os.path.isfile(path), f"no detail file at {path}")
+    with open(path, "rb") as f:
+        lines = f.read().decode().split("\n")
+    check(lines[0] == "calcul-mental détail 1" and len(lines) == 3 and lines[2] == "",
+          f"the detail file holds {lines!r}")
+    fields = lines[1].split(" ")
+    check(fields[0] in {day.isoformat() for day in days} and fields[1] == str(level),
+          f"the detail's series begins {fields[:2]}")
+    problems = [tuple(int(v) for v in field.split(":")) for field in fields[2:]]
+    check(len(problems) == points, f"the detail holds {len(problems)} problems, not {points}")
+    for numero, peeks, right, ms in problems:
+        check(1 <= numero and peeks >= 2 and right == 1 and 0 < ms < SERIES_SECONDS * 1000,
+              f"the detail holds the problem {numero}:{peeks}:{right}:{ms}")
+
+
 def stays(desk, what, predicate, seconds):
     """The screen keeps showing what it should for a while."""
     deadline = time.monotonic() + seconds
@@ -325,6 +343,7 @@ def full_series(ctx):
           f"the verdict after {points} points does not say "
           + ("\"Bravo !\"" if level_up else "\"Pas assez de points.\""))
     expect_file(program, "Maëlle", 2 if level_up else 1, days, 1, points)
+    expect_detail(program, "Maëlle", days, 1, points)
     program.click(program.centre(BITBTN2, parent=FINI))
     desk.wait_for("the play screen with the start picture after \"Continuer\"",
                   lambda s: program.commencer_shown(s) and not program.end_panel_shown(s))

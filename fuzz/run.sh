@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the reading and rewriting of a pupil's file and the name checks of
-# registration, with libFuzzer under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Built with clang into build-fuzz/, apart from the
-# main build, by CMake with -DFUZZING=ON.
-#   fuzz/run.sh --ci          28 s a target, both at once; fails on any crash, leak or timeout
+# Fuzzes the reading and rewriting of a pupil's file, the reading of a
+# pupil's detail file and the name checks of registration, with libFuzzer
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Built with clang into
+# build-fuzz/, apart from the main build, by CMake with -DFUZZING=ON.
+#   fuzz/run.sh --ci          28 s a target, all at once; fails on any crash, leak or timeout
 #   fuzz/run.sh [SECONDS]     a long run: SECONDS per target (default 1800)
 #   tools/dev fuzz [SECONDS]  the same, after installing what is missing
 # Inputs that break a check are kept in build-fuzz/artifacts/; run one again
@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 OUT=${FUZZ_BUILD_DIR:-build-fuzz}
-TARGETS=(pupilfile_fuzzer names_fuzzer)
+TARGETS=(pupilfile_fuzzer names_fuzzer detail_fuzzer)
 
 if [ "${1:-}" = "--ci" ]; then
     SECONDS_EACH=28

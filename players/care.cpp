@@ -1,6 +1,7 @@
 #include "care.h"
 
 #include "characters.h"
+#include "detail.h"
 #include "failure.h"
 #include "filestore.h"
 #include "inuse.h"
@@ -32,6 +33,12 @@ QByteArray fileOf(const SeenPupil &pupil)
 {
     return QFile::encodeName(pupil.dataDir) +
            (pupil.fileName.isEmpty() ? QFile::encodeName(pupil.name) : pupil.fileName);
+}
+
+// The file's own name, without its folder.
+QByteArray ownName(const SeenPupil &pupil)
+{
+    return pupil.fileName.isEmpty() ? QFile::encodeName(pupil.name) : pupil.fileName;
 }
 
 // Whether no QString names the file, its name not being UTF-8.
@@ -178,6 +185,7 @@ void renamePupil(const SeenPupil &pupil, const QString &newName)
             refuse(takenText(newName) + QStringLiteral(" Rien n'a été changé."));
         fail(QStringLiteral("Impossible de renommer le fichier"), from, error);
     }
+    moveDetail(pupil.dataDir, ownName(pupil), QFile::encodeName(newName));
 }
 
 void setPupilLevel(const SeenPupil &pupil, qint32 level)
@@ -218,6 +226,7 @@ void removePupil(const SeenPupil &pupil)
                               "(%2). Il reste \u00e0 sa place.")
                    .arg(quotedName(pupil.name), e.message()));
     }
+    trashDetail(pupil.dataDir, ownName(pupil));
 }
 
 RepairProposal proposeRepair(const SeenPupil &pupil)

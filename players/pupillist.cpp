@@ -1,5 +1,7 @@
 #include "pupillist.h"
 
+#include "detail.h"
+
 #include "characters.h"
 #include "pupilfile.h"
 
@@ -122,8 +124,9 @@ Refusal registrationRefusal(const QString &dataDir, const QString &name, const Q
     // shorter than the file name holds it.
     if (QFile::encodeName(pupilPath(dataDir, name)).size() > maxPathBytes)
         return Refusal::TooLong;
-    // A file in the place of the lock directory would stop every recording.
-    if (name == u"null" || name == lockDirectory)
+    // A file in the place of the lock or detail folder would stop every
+    // recording, or every detail.
+    if (name == u"null" || name == lockDirectory || name == detailDirectory)
         return Refusal::Reserved;
     return Refusal::None;
 }

@@ -1,5 +1,6 @@
 #include "recording.h"
 
+#include "detail.h"
 #include "errors.h"
 #include "failure.h"
 #include "rules.h"
@@ -48,7 +49,8 @@ Levels Recording::leave(Leaving how, qint32 niveau, qint32 lespoints, bool recor
 }
 
 void Recording::take(const QString &dataDir, const QString &name, qint32 niveau, qint32 lespoints,
-                     bool recorded, const QByteArray &line, std::shared_ptr<const PupilInUse> inUse)
+                     bool recorded, const QByteArray &line, std::shared_ptr<const PupilInUse> inUse,
+                     const QByteArray &detail)
 {
     if (judged(recorded) || lespoints == 0 || name == u"null" || failedLoad)
         return;
@@ -58,7 +60,7 @@ void Recording::take(const QString &dataDir, const QString &name, qint32 niveau,
         return;
     const bool loadedPupil = name == joueur;
     pending.append({name, niveau, line, loadedPupil ? file : LoadedFile{}, false,
-                    loadedPupil ? std::move(inUse) : nullptr});
+                    loadedPupil ? std::move(inUse) : nullptr, detail});
     seriesTaken = true;
 }
 
@@ -100,6 +102,13 @@ QStringList Recording::write(const QString &dataDir)
                                .arg(QString::fromUtf8(series.line), series.joueur,
                                     quoted(pupilPath(dataDir, series.joueur)), gone));
         } else {
+            if (identity && !series.detail.isEmpty()) {
+                try {
+                    PupilStore(dataDir).recordDetail(series.joueur, series.detail);
+                } catch (const FileError &e) {
+                    noteLostDetail(dataDir, series.joueur, series.detail, e.message());
+                }
+            }
             // The file just written is the one this pupil's later series go to.
             const LoadedFile now{identity, written, false, {}};
             for (PendingSeries &later : pending)

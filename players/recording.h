@@ -51,6 +51,10 @@ struct PendingSeries
     // Keeps the teacher's care off the pupil until the series is in the
     // file: a rename or a level change would make the file another.
     std::shared_ptr<const PupilInUse> inUse;
+    // What each problem of the series was (see detail.h), for the pupil's
+    // detail file: written after the result line, and given up with a note
+    // for the teacher when it cannot be.
+    QByteArray detail;
 };
 
 // The recording policy of one window.
@@ -78,7 +82,8 @@ public:
     // until write() puts it in its file, and keeps inUse, the pupil's lock,
     // until then.
     void take(const QString &dataDir, const QString &name, qint32 niveau, qint32 lespoints,
-              bool recorded, const QByteArray &line, std::shared_ptr<const PupilInUse> inUse = {});
+              bool recorded, const QByteArray &line, std::shared_ptr<const PupilInUse> inUse = {},
+              const QByteArray &detail = {});
     // A new series is set up: the owed ones stay owed.
     void newSeries() { seriesTaken = false; }
     // Whether the series in play was taken and is not in its file yet.
@@ -89,7 +94,9 @@ public:
     // Writes every owed series, oldest first, into its pupil's file. An
     // owed series whose file was deleted or replaced by another (a new
     // registration of the name, see sameFile) since it was loaded is given up: its line
-    // is in the returned texts, to be reported. Throws FileError at the
+    // is in the returned texts, to be reported. A series' detail that cannot
+    // be written is noted for the teacher and dropped: it never stops the
+    // recording. Throws FileError at the
     // first recording that fails, with the given-up texts before its reason;
     // that series and the later ones stay owed.
     QStringList write(const QString &dataDir);

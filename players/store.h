@@ -1,6 +1,7 @@
 #pragma once
 
 #include "care.h"
+#include "detail.h"
 #include "filelines.h"
 #include "pupilfile.h"
 #include "pupillist.h"
@@ -72,6 +73,16 @@ public:
     {
         recordResult(dir, name, niveau, line);
     }
+
+    // The pupil's detail file (see detail.h): what it holds, empty when
+    // there is none; a series' line added to it; the details that could not
+    // be written, for the teacher.
+    DetailRead detail(const QString &name) const { return readDetail(dir, name); }
+    void recordDetail(const QString &name, const QByteArray &line) const
+    {
+        players::recordDetail(dir, name, line);
+    }
+    QStringList lostDetails() const { return players::lostDetails(dir); }
 
     // The teacher's care: each refuses, changing nothing, when the file is
     // no longer what `see` found (see care.h). A pupil seen carries its

@@ -637,6 +637,8 @@ void TestPlayers::registrationRefusal_data()
     QTest::addRow("dangling link") << "perdu" << 0 << Refusal::Exists;
     QTest::addRow("dot") << "." << 0 << Refusal::Exists;
     QTest::addRow("null") << "null" << 0 << Refusal::Reserved;
+    // The folder of the details, before any series made it.
+    QTest::addRow("detail folder") << ".detail" << 0 << Refusal::Reserved;
     QTest::addRow("two spaces") << "  " << 0 << Refusal::Blank;
     QTest::addRow("blanks around a new name") << " Ma\u00ebl " << 0 << Refusal::None;
     // Names a reader of the list could not tell from a pupil's, or that

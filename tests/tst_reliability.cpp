@@ -52,13 +52,14 @@ private:
     QByteArray path;
 };
 
-// Entries of the data directory but the lock directory: a leftover
+// Entries of the data directory but the lock and detail folders: a leftover
 // temporary file would show in the pupil list as a pupil.
 QStringList entries(const QString &dataDir)
 {
     QStringList names = QDir(dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                 QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral(".verrous"));
+    names.removeAll(QStringLiteral(".detail"));
     return names;
 }
 

@@ -34,6 +34,7 @@ void TForm1::proposer()
     ui.Edit1->setFocus();
     g.regards = 0;
     g.essais = 0;
+    shownAt = services.uptimeMs();
 }
 
 void TForm1::montrer(qint32 n)
@@ -157,6 +158,7 @@ void TForm1::verifier()
         Timer3->setInterval(100);
         Timer3->start();
         g.essais = 1;
+        keepAnswer(true);
     } else {
         ui.Edit1->setEnabled(false);
         setFieldColor(ui.Edit1, answerPaleGreen);
@@ -166,7 +168,13 @@ void TForm1::verifier()
         Timer3->setInterval(400);
         Timer3->start();
         g.essais = 1;
+        keepAnswer(false);
     }
+}
+
+void TForm1::keepAnswer(bool right)
+{
+    answered.problems.append({g.numero, g.regards, right, services.uptimeMs() - shownAt});
 }
 
 void TForm1::Edit1KeyPress(QObject *, QChar &key)

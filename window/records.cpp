@@ -25,7 +25,8 @@ void TForm1::enregistrer(const QString &name, const QByteArray &line)
     // The series is taken as it stands at its first recording. When that
     // fails, it keeps its pupil, level and result line for the next try,
     // whoever is chosen and whatever level is held by then.
-    recording.take(dir, name, g.niveau, g.lespoints, g.enregistre == 1, line, inUse);
+    recording.take(dir, name, g.niveau, g.lespoints, g.enregistre == 1, line, inUse,
+                   answered.problems.isEmpty() ? QByteArray() : players::detailLine(answered));
     if (recording.owes()) {
         // The earlier lines come from the file itself, not from the list on
         // screen, which may show another pupil by now.

@@ -49,6 +49,7 @@ void TForm1::reinitialiser()
         nombreCartes(2);
     else if (g.palier == 2)
         nombreCartes(3);
+    answered.problems.clear();
 }
 
 void TForm1::CommencerClick(QObject *)
@@ -100,7 +101,10 @@ Levels TForm1::leaveSeries(Leaving how)
 
 void TForm1::recordSeries(const Levels &levels)
 {
-    enregistrer(g.joueur, players::resultLine(services.today(), levels.played, g.lespoints));
+    const QDate today = services.today();
+    answered.date = today;
+    answered.level = levels.played;
+    enregistrer(g.joueur, players::resultLine(today, levels.played, g.lespoints));
 }
 
 void TForm1::MenuItem5Click(QObject *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "care.h"
+#include "detail.h"
 #include "gamestate.h"
 #include "recording.h"
 #include "services.h"
@@ -121,6 +122,8 @@ private:
     // " Tu es Léa et tu joues au niveau 3.": the end of the window's title
     // and the line under the cards.
     QString whoPlaysWhere() const;
+    // Keeps what the problem just checked was, for the series' detail.
+    void keepAnswer(bool right);
 
     GameState &g;
     Services services;
@@ -132,6 +135,10 @@ private:
     // Tells the teacher's window that the pupil loaded here is playing; a
     // series owed keeps it for its own pupil.
     std::shared_ptr<const players::PupilInUse> inUse;
+    // The problems answered in the series in play, and when the one on
+    // screen was shown (the window's uptime).
+    players::SeriesDetail answered;
+    qint64 shownAt = 0;
 };
 
 #include "errors.h"
