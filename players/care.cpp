@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "filestore.h"
 #include "inuse.h"
+#include "merge.h"
 #include "move.h"
 #include "pupillist.h"
 #include "rules.h"
@@ -229,9 +230,7 @@ RepairProposal proposeRepair(const SeenPupil &pupil)
     if (!series.isEmpty()) {
         // The level stored after a series is one more when it earned it; a
         // pupil who wins at 16 plays on at 16.
-        const Series &last = series.last();
-        const qint64 reached = qint64(last.level) + (earnsLevelUp(last.points) ? 1 : 0);
-        proposal.level = qint32(qBound(qint64(1), reached, qint64(levelCount)));
+        proposal.level = qBound(1, levelAfter(series.last()), levelCount);
         proposal.fromSeries = true;
     }
     proposal.lines[1] = QByteArray::number(proposal.level);
