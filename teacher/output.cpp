@@ -78,6 +78,9 @@ void TeacherWindow::buildMenus()
         &TeacherWindow::repairPupil);
     QAction *remove = add(pupil, "removePupil", QStringLiteral("Mettre \u00e0 la corbeille\u2026"),
                           &TeacherWindow::removePupil, QKeySequence::Delete);
+    pupil->addSeparator();
+    add(pupil, "sameOrNot", QStringLiteral("La même élève\u00a0?\u2026"),
+        &TeacherWindow::sameOrNot);
 
     QToolBar *bar = addToolBar(QStringLiteral("Actions"));
     bar->setObjectName(QStringLiteral("toolbar"));

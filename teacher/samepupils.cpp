@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The teacher's window: a name that several folders hold is one child only
+// when the teacher says so. The answer is remembered for that name in those
+// folders; a folder more, and the question comes again.
+#include "teacherwindow.h"
+
+#include "characters.h"
+#include "results.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace teacher {
+
+namespace {
+const QString sameAnswersGroup = QStringLiteral("memeseleve/");
+const QString sameText = QStringLiteral("la même");
+const QString twoText = QStringLiteral("deux élèves");
+
+QString answerKey(const QString &name, QStringList dataDirs)
+{
+    for (QString &dir : dataDirs)
+        dir = QDir::cleanPath(dir);
+    dataDirs.sort();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData((name + u'\n' + dataDirs.join(u'\n')).toUtf8());
+    return sameAnswersGroup + QString::fromLatin1(hash.result().toHex());
+}
+
+QString seriesText(const QString &what, const std::optional<bilan::Series> &series)
+{
+    if (!series)
+        return what + QStringLiteral("\u00a0: aucune");
+    return QStringLiteral("%1\u00a0: %2, niveau %3, %4 points")
+        .arg(what, players::shortDate(series->date))
+        .arg(series->level)
+        .arg(series->points);
+}
+
+// One file's history in a few lines: where, its first and last series, its level.
+QString historyText(const bilan::Pupil &pupil)
+{
+    const auto first = pupil.series.isEmpty() ? std::nullopt : std::optional(pupil.series.first());
+    const auto last = pupil.series.isEmpty() ? std::nullopt : std::optional(pupil.series.last());
+    return QStringList{
+        QStringLiteral("Dossier %1")
+            .arg(QDir::toNativeSeparators(pupil.place.isEmpty() ? pupil.dataDir : pupil.place)),
+        QStringLiteral("%1 séries").arg(pupil.series.size()),
+        seriesText(QStringLiteral("Première série"), first),
+        seriesText(QStringLiteral("Dernière série"), last),
+        pupil.level ? QStringLiteral("Niveau %1").arg(*pupil.level)
+                    : QStringLiteral("Niveau illisible")}
+        .join(u'\n');
+}
+} // namespace
+
+bilan::SameAnswer TeacherWindow::sameAnswer(const QString &name, const QStringList &dataDirs) const
+{
+    const QString answer =
+        s.settings ? s.settings->value(answerKey(name, dataDirs)).toString() : QString();
+    if (answer == sameText)
+        return bilan::SameAnswer::Same;
+    if (answer == twoText)
+        return bilan::SameAnswer::Different;
+    return bilan::SameAnswer::Unknown;
+}
+
+bilan::ClassReport TeacherWindow::joinAnswered(const bilan::ClassReport &read)
+{
+    m_shared = bilan::sharedNames(read);
+    m_unanswered.clear();
+    for (const bilan::SharedName &shared : m_shared) {
+        const QString key = answerKey(shared.name, shared.dataDirs());
+        if (sameAnswer(shared.name, shared.dataDirs()) == bilan::SameAnswer::Unknown &&
+            !m_askedSame.contains(key))
+            m_unanswered.append(shared.name);
+    }
+    return bilan::joinSamePupils(read, [this](const QString &name, const QStringList &dirs) {
+        return sameAnswer(name, dirs);
+    });
+}
+
+bool TeacherWindow::askSame(const bilan::SharedName &shared)
+{
+    m_askedSame.append(answerKey(shared.name, shared.dataDirs()));
+    QStringList histories;
+    for (const bilan::Pupil &pupil : shared.pupils)
+        histories.append(historyText(pupil));
+    const QString text =
+        QStringLiteral("%1 dossiers ont un fichier %2\u00a0: la même élève\u00a0?\n"
+                       "«\u00a0La même\u00a0» montre ses séries réunies sur une ligne\u00a0; "
+                       "«\u00a0Deux élèves\u00a0» les garde à part (renommez alors l'une "
+                       "d'elles pour les distinguer).")
+            .arg(shared.pupils.size())
+            .arg(players::quotedName(shared.name));
+    const std::optional<bool> same = s.dialogs->askSamePupil(this, text, histories);
+    if (!same || !s.settings)
+        return false;
+    s.settings->setValue(answerKey(shared.name, shared.dataDirs()), *same ? sameText : twoText);
+    s.settings->sync();
+    return true;
+}
+
+void TeacherWindow::askSamePupils()
+{
+    const QStringList names = std::exchange(m_unanswered, {});
+    bool answered = false;
+    for (const bilan::SharedName &shared : m_shared) {
+        const QString key = answerKey(shared.name, shared.dataDirs());
+        if (names.contains(shared.name) && !m_askedSame.contains(key))
+            answered = askSame(shared) || answered;
+    }
+    if (answered)
+        actualiser();
+}
+
+void TeacherWindow::sameOrNot()
+{
+    const ClassRow *row = chosen();
+    if (!row)
+        return;
+    const QString name = row->pupil.name;
+    const auto shared =
+        std::find_if(m_shared.cbegin(), m_shared.cend(),
+                     [&](const bilan::SharedName &each) { return each.name == name; });
+    if (shared != m_shared.cend() && askSame(*shared))
+        actualiser();
+}
+
+} // namespace teacher
