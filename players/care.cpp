@@ -255,4 +255,39 @@ Lines repairedLines(const Lines &lines, qint32 level)
     return repaired;
 }
 
+bool reunitePupil(const QString &dataDir, const QString &name, const QList<PupilRead> &others)
+{
+    const DirectoryLock lock(dataDir);
+    const PupilInCare inCare(dataDir, name);
+    const QString path = pupilPath(dataDir, name);
+    const SeenPupil pupil = seePupil(dataDir, name);
+    QList<PupilRead> files;
+    Original original;
+    if (pupil.identity) {
+        checkOwnFile(pupil);
+        original = readOriginal(path);
+        if (!original.identity)
+            readFile(path); // gone since the check: says why
+        files.append({name, *original.identity, original.bytes, FileLines(original.bytes)});
+    } else if (const QString why = refusalText(dataDir, name, {}); !why.isEmpty()) {
+        refuse(why + QStringLiteral(" Rien n'a été réuni."));
+    }
+    files += others;
+    const MergedHistory merged = mergeHistories(files);
+    Lines lines{levelHeading, QByteArray::number(merged.niveau.value_or(1)), resultsHeading};
+    lines += merged.lines;
+    const QByteArray bytes = joinLines(lines);
+    if (pupil.identity && bytes == original.bytes)
+        return false;
+    if (bytes.size() > maxPupilFileBytes)
+        refuse(QStringLiteral("Le fichier réuni de %1 dépasserait la taille d'un fichier "
+                              "d'élève. Rien n'a été changé.")
+                   .arg(quotedName(name)));
+    if (pupil.identity)
+        replaceFile(lock, path, original, {bytes});
+    else
+        createFile(lock, path, bytes);
+    return true;
+}
+
 } // namespace players

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "failureof.h"
+#include "inuse.h"
 #include "merge.h"
 #include "pupilfile.h"
 #include "store.h"
@@ -19,8 +21,8 @@ class TestMerge : public QObject
     int folders = 0;
 
     // A folder holding the pupil's file with this level and these lines.
-    players::PupilRead source(const QByteArray &level, const Lines &results,
-                              const QString &name = QStringLiteral("Léa"))
+    QString folder(const QByteArray &level, const Lines &results,
+                   const QString &name = QStringLiteral("Léa"))
     {
         const QString dir = root.filePath(QString::number(++folders)) + u'/';
         QDir().mkpath(dir);
@@ -30,8 +32,17 @@ class TestMerge : public QObject
         file.write("Ton niveau :\n" + level + "\nTes r\xc3\xa9sultats :\n");
         for (const QByteArray &line : results)
             file.write(line + '\n');
-        file.close();
-        return players::PupilStore(dir).read(name);
+        return dir;
+    }
+    players::PupilRead source(const QByteArray &level, const Lines &results,
+                              const QString &name = QStringLiteral("Léa"))
+    {
+        return players::PupilStore(folder(level, results, name)).read(name);
+    }
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     }
 
 private slots:
@@ -118,6 +129,52 @@ private slots:
         QCOMPARE(merged.lines, lines);
         QCOMPARE(merged.niveau, 6);
         QCOMPARE(merged.last->points, 4);
+    }
+
+    // Each computer ends with the whole history and the level; a series
+    // recorded there since the others were read is kept; again, nothing.
+    void reuniteKeepsEverySeriesAndRunsTwiceAlike()
+    {
+        const QString lea = QStringLiteral("Léa");
+        const QString pc2 = folder("2", {"5-1-27 -> Niveau 1 : 12 points."});
+        const auto pc1 = source("11", {"4-1-27 -> Niveau 10 : 14 points."});
+        const players::PupilStore store(pc2);
+        store.record(lea, 2, "6-1-27 -> Niveau 2 : 3 points.");
+        QVERIFY(store.reunite(lea, {pc1}));
+        const QByteArray expected = "Ton niveau :\n11\nTes r\xc3\xa9sultats :\n"
+                                    "4-1-27 -> Niveau 10 : 14 points.\n"
+                                    "5-1-27 -> Niveau 1 : 12 points.\n"
+                                    "6-1-27 -> Niveau 2 : 3 points.\n";
+        QCOMPARE(contentOf(pc2 + lea), expected);
+        QVERIFY(!store.reunite(lea, {pc1}));
+        QCOMPARE(contentOf(pc2 + lea), expected);
+
+        // A computer where she never played gets her file.
+        const QString pc3 = root.filePath(QStringLiteral("pc3/"));
+        QDir().mkpath(pc3);
+        QVERIFY(players::PupilStore(pc3).reunite(lea, {pc1, store.read(lea)}));
+        QCOMPARE(contentOf(pc3 + lea), expected);
+    }
+
+    // Not while she plays there, nor under a name that passes for another
+    // pupil's (her name in another Unicode form): the file stays as it was.
+    void reuniteRefusesAPupilPlayingAndALookAlike()
+    {
+        const QString lea = QStringLiteral("Léa");
+        const auto other = source("5", {"4-1-27 -> Niveau 4 : 12 points."});
+        const QString dir = folder("1", {});
+        const QByteArray before = contentOf(dir + lea);
+        {
+            const players::PupilInUse playing(dir, lea);
+            const QString why = failureOf([&] { players::PupilStore(dir).reunite(lea, {other}); });
+            QVERIFY2(why.contains(QStringLiteral("joue")), qPrintable(why));
+        }
+        QCOMPARE(contentOf(dir + lea), before);
+        const QString decomposed = lea.normalized(QString::NormalizationForm_D);
+        const QString why =
+            failureOf([&] { players::PupilStore(dir).reunite(decomposed, {other}); });
+        QVERIFY2(why.contains(QStringLiteral("Rien n'a été réuni")), qPrintable(why));
+        QVERIFY(!QFile::exists(dir + decomposed));
     }
 };
 
