@@ -69,6 +69,8 @@ const Command commands[] = {
     {"setLevel", "niveau", "Change le niveau où l'élève choisi reprendra."},
     {"repairPupil", "parer", "Réécrit le niveau illisible du fichier de l'élève choisi."},
     {"removePupil", "corbeille", "Met le fichier de l'élève choisi à la corbeille."},
+    {"reuniteEverywhere", "dossier",
+     "Écrit dans chaque dossier de l'élève choisi toutes ses séries et son niveau réuni."},
     {"sameOrNot", "même",
      "Demande si les fichiers de ce nom dans plusieurs dossiers sont ceux d'une même élève."},
 };

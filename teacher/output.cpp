@@ -81,6 +81,8 @@ void TeacherWindow::buildMenus()
     pupil->addSeparator();
     add(pupil, "sameOrNot", QStringLiteral("La même élève\u00a0?\u2026"),
         &TeacherWindow::sameOrNot);
+    add(pupil, "reuniteEverywhere", QStringLiteral("Réunir dans chaque dossier\u2026"),
+        &TeacherWindow::reuniteEverywhere);
 
     QToolBar *bar = addToolBar(QStringLiteral("Actions"));
     bar->setObjectName(QStringLiteral("toolbar"));

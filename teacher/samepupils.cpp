@@ -5,10 +5,12 @@
 #include "teacherwindow.h"
 
 #include "characters.h"
+#include "errors.h"
 #include "results.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
@@ -128,6 +130,50 @@ void TeacherWindow::sameOrNot()
                      [&](const bilan::SharedName &each) { return each.name == name; });
     if (shared != m_shared.cend() && askSame(*shared))
         actualiser();
+}
+
+void TeacherWindow::reuniteEverywhere()
+{
+    const ClassRow *row = chosen();
+    if (!row || row->pupil.joinedDirs.isEmpty())
+        return;
+    const bilan::Pupil pupil = row->pupil;
+    const QStringList &dirs = pupil.joinedDirs;
+    const QString whom = players::quotedName(pupil.name);
+    if (!s.dialogs->confirm(
+            this, QStringLiteral("Réunir dans chaque dossier"),
+            QStringLiteral("Écrire dans chacun des %1 dossiers de %2 toutes ses séries (%3) et le "
+                           "niveau %4\u00a0? Aucune série n'est perdue, même une jouée à "
+                           "l'instant.")
+                .arg(dirs.size())
+                .arg(whom)
+                .arg(pupil.series.size())
+                .arg(pupil.level.value_or(1))))
+        return;
+    QStringList said;
+    for (const QString &dir : dirs) {
+        const QString shown = QDir::toNativeSeparators(QDir::cleanPath(dir));
+        if (!QFileInfo(dir).isWritable()) {
+            said.append(QStringLiteral("%1\u00a0: ce dossier ne peut pas être modifié\u00a0; son "
+                                       "fichier reste tel quel.")
+                            .arg(shown));
+            continue;
+        }
+        try {
+            QList<players::PupilRead> others;
+            for (const QString &other : dirs)
+                if (other != dir)
+                    others.append(players::PupilStore(other).read(pupil.name));
+            const bool changed = players::PupilStore(dir).reunite(pupil.name, others);
+            said.append(
+                QStringLiteral("%1\u00a0: %2")
+                    .arg(shown, changed ? QStringLiteral("réuni") : QStringLiteral("déjà à jour")));
+        } catch (const AppError &e) {
+            said.append(QStringLiteral("%1\u00a0: %2").arg(shown, e.message()));
+        }
+    }
+    s.dialogs->inform(this, QStringLiteral("%1\u00a0:\n").arg(whom) + said.join(u'\n'));
+    actualiser();
 }
 
 } // namespace teacher

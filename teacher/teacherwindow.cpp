@@ -297,9 +297,10 @@ void TeacherWindow::updateActions()
             return name.name == row->pupil.name;
         });
     const QList<std::pair<const char *, bool>> states{
-        {"printPupil", row},    {"savePupilPdf", row},    {"renamePupil", oneFile},
-        {"setLevel", fileRead}, {"removePupil", oneFile}, {"repairPupil", fileRead && !levelReads},
-        {"sameOrNot", shared}};
+        {"printPupil", row},      {"savePupilPdf", row},
+        {"renamePupil", oneFile}, {"setLevel", fileRead},
+        {"removePupil", oneFile}, {"repairPupil", fileRead && !levelReads},
+        {"sameOrNot", shared},    {"reuniteEverywhere", row && !oneFile}};
     for (const auto &[name, enabled] : states) {
         if (QAction *action = findChild<QAction *>(QString::fromLatin1(name)))
             action->setEnabled(enabled);

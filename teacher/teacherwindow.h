@@ -62,6 +62,9 @@ public:
     // sameOrNot asks it again for the chosen pupil's name.
     void askSamePupils();
     void sameOrNot();
+    // Writes the chosen child's merged history and level into each folder
+    // that holds them and may be written, after a confirmation.
+    void reuniteEverywhere();
 
     void renamePupil();
     void setLevel();

@@ -6,6 +6,8 @@
 #include "results.h"
 #include "teacherwindow.h"
 
+#include "inuse.h"
+#include "store.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -28,8 +30,15 @@ struct SameDialogs : teacher::TeacherDialogs
     QList<QStringList> histories;
     std::optional<QString> newName;
 
-    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
-    void inform(QWidget *, const QString &text) override { qWarning("told: %s", qPrintable(text)); }
+    std::function<void()> whileConfirming;
+    QStringList told;
+    bool confirm(QWidget *, const QString &, const QString &) override
+    {
+        if (whileConfirming)
+            whileConfirming();
+        return true;
+    }
+    void inform(QWidget *, const QString &text) override { told.append(text); }
     std::optional<QString> askName(QWidget *, const QString &, const QString &) override
     {
         return newName;
@@ -233,6 +242,52 @@ private slots:
         QCOMPARE(noe.size(), 1);
         QCOMPARE(noe[0].series.size(), 4);
         QCOMPARE(noe[0].level, 3);
+    }
+
+    // "Réunir dans chaque dossier": every folder ends with the whole
+    // history and level, a series recorded meanwhile kept; a folder where
+    // she plays now is left as it is and said.
+    void reuniteWritesEveryFolderKeepingNewSeries()
+    {
+        const QString lea = QStringLiteral("Léa");
+        twoComputers();
+        const QString pc3 =
+            computer(QStringLiteral("pc3"), {{lea, file("1", {"3-1-27 -> Niveau 1 : 5 points."})}});
+        dialogs.same = true;
+        auto window = openWindow();
+        window->choose(lea);
+        QVERIFY(window->findChild<QAction *>(QStringLiteral("reuniteEverywhere"))->isEnabled());
+        const QString pc2 = computers[1] + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
+        std::optional<players::PupilInUse> playing;
+        dialogs.whileConfirming = [&] {
+            players::PupilStore(pc2).record(lea, 3, "6-1-27 -> Niveau 2 : 10 points.");
+            playing.emplace(pc3, lea);
+        };
+        window->reuniteEverywhere();
+        QCOMPARE(dialogs.told.size(), 1);
+        QVERIFY2(dialogs.told[0].contains(QStringLiteral("joue")), qPrintable(dialogs.told[0]));
+        const QByteArray whole = "Ton niveau :\n11\nTes r\xc3\xa9sultats :\n"
+                                 "3-1-27 -> Niveau 1 : 5 points.\n"
+                                 "4-1-27 -> Niveau 9 : 12 points.\n"
+                                 "4-1-27 -> Niveau 10 : 14 points.\n"
+                                 "5-1-27 -> Niveau 1 : 12 points.\n"
+                                 "6-1-27 -> Niveau 2 : 10 points.\n";
+        QCOMPARE(players::PupilStore(pc2).read(lea).bytes, whole);
+        const QString pc1 = computers[0] + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
+        // Each folder is merged with the others as they are when it is written.
+        QCOMPARE(players::PupilStore(pc1).read(lea).bytes, whole);
+        QCOMPARE(players::PupilStore(pc3).read(lea).history().series.size(), 1);
+
+        // Once she stops playing, again: every folder alike, and then nothing changes.
+        playing.reset();
+        dialogs.whileConfirming = {};
+        window->choose(lea);
+        window->reuniteEverywhere();
+        for (const QString &dir : {pc1, pc2, pc3})
+            QCOMPARE(players::PupilStore(dir).read(lea).bytes, whole);
+        window->choose(lea);
+        window->reuniteEverywhere();
+        QCOMPARE(dialogs.told.last().count(QStringLiteral("déjà à jour")), 3);
     }
 };
 
