@@ -62,6 +62,8 @@ const Command commands[] = {
     {"actualiser", "Actualiser", "Relit les fichiers des élèves."},
     {"addFolder", "dossier", "Ajoute un dossier où lire d'autres fichiers d'élèves."},
     {"forgetFolders", "Oublier", "Ne lit plus les dossiers ajoutés."},
+    {"prepareKey", "clé",
+     "Écrit sur une clé les fichiers réunis de chaque élève, à réunir sur chaque ordinateur."},
     {"quit", "Quitter", "Ferme la fenêtre du bilan."},
     {"printPupil", "Imprimer", "Imprime la page de l'élève choisi."},
     {"savePupilPdf", "Enregistrer", "Enregistre la page de l'élève choisi en PDF."},

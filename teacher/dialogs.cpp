@@ -68,6 +68,12 @@ bool QtTeacherDialogs::setUpPrinter(QWidget *parent, QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+QString QtTeacherDialogs::keyFolder(QWidget *parent)
+{
+    return QFileDialog::getExistingDirectory(
+        parent, QStringLiteral("Préparer une clé\u00a0: le dossier où écrire"));
+}
+
 std::optional<bool> QtTeacherDialogs::askSamePupil(QWidget *parent, const QString &text,
                                                    const QStringList &histories)
 {

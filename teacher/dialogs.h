@@ -34,6 +34,8 @@ public:
     virtual QString folder(QWidget *parent) = 0;
     // Lets the teacher choose the printer; false when they give up.
     virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;
+    // The folder where "Préparer une clé" writes, or empty.
+    virtual QString keyFolder(QWidget *parent) { return folder(parent); }
     // Whether the files of one name are one child, their histories shown
     // side by side: true for "la même", false for "deux élèves", nothing
     // when the teacher answers later. Boxes that cannot ask answer later.
@@ -62,6 +64,7 @@ public:
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
     std::optional<bool> askSamePupil(QWidget *parent, const QString &text,
                                      const QStringList &histories) override;
+    QString keyFolder(QWidget *parent) override;
 };
 
 // What the window needs from outside.

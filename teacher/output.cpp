@@ -58,6 +58,7 @@ void TeacherWindow::buildMenus()
     file->addSeparator();
     add(file, "addFolder", QStringLiteral("Ajouter un dossier d'\u00e9l\u00e8ves\u2026"),
         &TeacherWindow::addFolder);
+    add(file, "prepareKey", QStringLiteral("Préparer une clé\u2026"), &TeacherWindow::prepareKey);
     add(file, "forgetFolders", QStringLiteral("Oublier les dossiers ajout\u00e9s"),
         &TeacherWindow::forgetAddedFolders);
     file->addSeparator();

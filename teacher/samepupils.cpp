@@ -6,11 +6,13 @@
 
 #include "characters.h"
 #include "errors.h"
+#include "home.h"
 #include "results.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 
 #include <algorithm>
@@ -174,6 +176,66 @@ void TeacherWindow::reuniteEverywhere()
     }
     s.dialogs->inform(this, QStringLiteral("%1\u00a0:\n").arg(whom) + said.join(u'\n'));
     actualiser();
+}
+
+void TeacherWindow::prepareKey()
+{
+    const QString chosenDir = s.dialogs->keyFolder(this);
+    if (chosenDir.isEmpty())
+        return;
+    const QString way = QString::fromUtf16(players::dataSubPath);
+    QString key = QDir::cleanPath(chosenDir);
+    if (!key.endsWith(QDir::cleanPath(way)))
+        key += u'/' + way;
+    key = QDir::cleanPath(key) + u'/';
+    for (const QString &read : folders()) {
+        if (QFileInfo(read).canonicalFilePath() == QFileInfo(key).canonicalFilePath() &&
+            QFileInfo::exists(key)) {
+            s.dialogs->inform(this, QStringLiteral("Ce dossier est un de ceux que la fenêtre lit "
+                                                   ": choisissez-en un autre. Rien n'a été "
+                                                   "écrit."));
+            return;
+        }
+    }
+    QHash<QString, int> rowsOfName;
+    for (const ClassRow &row : m_model->rows())
+        ++rowsOfName[row.pupil.name];
+    QStringList said;
+    int written = 0;
+    if (!QDir().mkpath(key))
+        said.append(QStringLiteral("Le dossier %1 ne peut pas être créé.")
+                        .arg(QDir::toNativeSeparators(key)));
+    for (const ClassRow &row : m_model->rows()) {
+        const QString whom = players::quotedName(row.pupil.name);
+        if (!QFileInfo(key).isDir())
+            break;
+        if (rowsOfName.value(row.pupil.name) > 1) {
+            said.append(QStringLiteral("%1\u00a0: plusieurs élèves de ce nom\u00a0; dites si "
+                                       "c'est la même, ou renommez l'une d'elles.")
+                            .arg(whom));
+            rowsOfName.remove(row.pupil.name); // said once
+            continue;
+        }
+        if (!rowsOfName.contains(row.pupil.name))
+            continue;
+        try {
+            const QStringList dirs = row.pupil.joinedDirs.isEmpty() ? QStringList{row.pupil.dataDir}
+                                                                    : row.pupil.joinedDirs;
+            QList<players::PupilRead> files;
+            for (const QString &dir : dirs)
+                files.append(players::PupilStore(dir).read(row.pupil.name));
+            players::PupilStore(key).reunite(row.pupil.name, files);
+            ++written;
+        } catch (const AppError &e) {
+            said.append(QStringLiteral("%1\u00a0: %2").arg(whom, e.message()));
+        }
+    }
+    const QString onKey = written == 1 ? QStringLiteral("1 élève est sur la clé")
+                                       : QStringLiteral("%1 élèves sont sur la clé").arg(written);
+    said.prepend(QStringLiteral("%1, dans %2. Sur chaque ordinateur, l'administrateur "
+                                "lance\u00a0:\ncalcul-mental-bilan --reunir %3")
+                     .arg(onKey, QDir::toNativeSeparators(key), QDir::cleanPath(chosenDir)));
+    s.dialogs->inform(this, said.join(u'\n'));
 }
 
 } // namespace teacher

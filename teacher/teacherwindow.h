@@ -65,6 +65,9 @@ public:
     // Writes the chosen child's merged history and level into each folder
     // that holds them and may be written, after a confirmation.
     void reuniteEverywhere();
+    // Writes every pupil's merged file into a folder of a key, for
+    // `calcul-mental-bilan --reunir` on each computer.
+    void prepareKey();
 
     void renamePupil();
     void setLevel();

@@ -7,6 +7,7 @@
 #include "teacherwindow.h"
 
 #include "inuse.h"
+#include "reunite.h"
 #include "store.h"
 #include <QAction>
 #include <QApplication>
@@ -49,6 +50,8 @@ struct SameDialogs : teacher::TeacherDialogs
         return {};
     }
     QString folder(QWidget *) override { return {}; }
+    QString key;
+    QString keyFolder(QWidget *) override { return key; }
     bool setUpPrinter(QWidget *, QPrinter &) override { return false; }
     std::optional<bool> askSamePupil(QWidget *, const QString &text,
                                      const QStringList &shown) override
@@ -288,6 +291,47 @@ private slots:
         window->choose(lea);
         window->reuniteEverywhere();
         QCOMPARE(dialogs.told.last().count(QStringLiteral("déjà à jour")), 3);
+    }
+
+    // "Préparer une clé", then the merge from the key on each computer:
+    // every computer ends with the whole history and the level.
+    void keyCarriesTheClassToEachComputer()
+    {
+        const QString lea = QStringLiteral("Léa");
+        twoComputers();
+        dialogs.same = true;
+        auto window = openWindow();
+        dialogs.key = home->filePath(QStringLiteral("cle"));
+        window->prepareKey();
+        QCOMPARE(dialogs.told.size(), 1);
+        QVERIFY2(dialogs.told[0].startsWith(QStringLiteral("2 élèves sont sur la clé")),
+                 qPrintable(dialogs.told[0]));
+        QVERIFY2(dialogs.told[0].contains(QStringLiteral("--reunir ") + dialogs.key),
+                 qPrintable(dialogs.told[0]));
+        const QString pc2 = computers[1] + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
+        const QString onKey = dialogs.key + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
+        const bilan::Reunited done = bilan::reuniteFolder(onKey, pc2);
+        QVERIFY2(done.said.isEmpty(), qPrintable(done.said.join(u'\n')));
+        QCOMPARE(done.changed, (QStringList{lea, QStringLiteral("Tom")}));
+        const players::PupilRead merged = players::PupilStore(pc2).read(lea);
+        QCOMPARE(merged.level(), 11);
+        QCOMPARE(merged.history().series.size(), 3);
+        QVERIFY(bilan::reuniteFolder(onKey, pc2).changed.isEmpty());
+    }
+
+    // Two children of one name cannot both be "Léa" on a key: said.
+    void keyRefusesTwoChildrenOfOneName()
+    {
+        twoComputers();
+        dialogs.same = false;
+        auto window = openWindow();
+        dialogs.key = home->filePath(QStringLiteral("cle"));
+        window->prepareKey();
+        QVERIFY2(dialogs.told[0].startsWith(QStringLiteral("1 élève est sur la clé")),
+                 qPrintable(dialogs.told[0]));
+        QVERIFY2(dialogs.told[0].contains(QStringLiteral("plusieurs élèves de ce nom")),
+                 qPrintable(dialogs.told[0]));
+        QVERIFY(!QFile::exists(dialogs.key + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/Léa")));
     }
 };
 
