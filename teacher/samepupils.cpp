@@ -114,8 +114,16 @@ void TeacherWindow::askSamePupils()
     bool answered = false;
     for (const bilan::SharedName &shared : m_shared) {
         const QString key = answerKey(shared.name, shared.dataDirs());
-        if (names.contains(shared.name) && !m_askedSame.contains(key))
-            answered = askSame(shared) || answered;
+        if (!names.contains(shared.name) || m_askedSame.contains(key))
+            continue;
+        // "Plus tard" once is later for every name: a class of six
+        // computers would otherwise bring box after box.
+        if (!askSame(shared)) {
+            for (const bilan::SharedName &later : m_shared)
+                m_askedSame.append(answerKey(later.name, later.dataDirs()));
+            break;
+        }
+        answered = true;
     }
     if (answered)
         actualiser();

@@ -203,17 +203,23 @@ private slots:
         QVERIFY(!again->findChild<QAction *>(QStringLiteral("sameOrNot"))->isEnabled());
     }
 
-    // "Plus tard" leaves the files apart, and the question comes back at
-    // the next opening, not at every reading of the class.
+    // "Plus tard" leaves the files apart and asks nothing more this time,
+    // not at every reading of the class; the question comes back at the
+    // next opening.
     void noAnswerAsksAgainNextTime()
     {
         twoComputers();
+        QFile tom(computers[1] + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/Tom"));
+        QVERIFY(tom.open(QIODevice::WriteOnly));
+        tom.write("Ton niveau :\n1\nTes r\xc3\xa9sultats :\n");
+        tom.close();
         auto window = openWindow();
         QCOMPARE(dialogs.questions.size(), 1);
         window->actualiser();
         QCoreApplication::processEvents();
         QCOMPARE(dialogs.questions.size(), 1);
         QCOMPARE(rowsNamed(*window, QStringLiteral("Léa")).size(), 2);
+        QCOMPARE(rowsNamed(*window, QStringLiteral("Tom")).size(), 2);
         // The teacher asks for it from the menu, and answers.
         window->choose(QStringLiteral("Léa"));
         dialogs.same = true;
@@ -221,7 +227,9 @@ private slots:
         QCOMPARE(rowsNamed(*window, QStringLiteral("Léa")).size(), 1);
         window.reset();
         auto again = openWindow();
-        QCOMPARE(dialogs.questions.size(), 2);
+        QCOMPARE(dialogs.questions.size(), 3);
+        QVERIFY2(dialogs.questions[2].contains(QStringLiteral("Tom")),
+                 qPrintable(dialogs.questions[2]));
     }
 
     // A key that holds a copy of a computer's folder: the series the two
