@@ -21,9 +21,6 @@ struct Pupil
     QByteArray fileName;           // the file's name as its folder holds it
     QString place;                 // which data directory, when several are read
     QString dataDir;               // the data directory the file lies in
-    // Every data directory whose file of the name is merged in this one,
-    // when the teacher said they are one child; empty for one file.
-    QStringList joinedDirs;
     bool readable = false;         // false: the file could not be read at all
     std::optional<qint32> level;   // empty: the level line is missing or junk
     QList<Series> series;          // oldest first
@@ -31,6 +28,9 @@ struct Pupil
     QString note;                  // why a "?" is shown; empty when all was read
     // Which file it was when read, or when found unread; none: no file there.
     std::optional<players::FileIdentity> identity;
+    // Every data directory whose file of the name is merged in this one,
+    // when the teacher said they are one child; empty for one file.
+    QStringList joinedDirs;
 
     qint32 bestPoints() const;
     // Series recorded in the seven days up to today, today included.
