@@ -1,5 +1,7 @@
 // The report that calcul-mental-bilan writes for its command line. It only
-// reads the pupils' files; the one file it may write is the PDF asked for.
+// reads the pupils' files, but for --reunir, which merges a key's pupils
+// into the account's own folder; the one other file it may write is the PDF
+// asked for.
 #include "command.h"
 
 #include "french.h"
@@ -8,6 +10,7 @@
 #include "output.h"
 #include "pdf.h"
 #include "report.h"
+#include "reunite.h"
 #include "search.h"
 #include "text.h"
 #include "wording.h"
@@ -40,6 +43,7 @@ public:
     }
 
     int report() const;
+    int reunite() const;
 
 private:
     std::optional<QStringList> dataDirs(const QString &own) const;
@@ -168,6 +172,33 @@ int Run::report() const
     }
     return 0;
 }
+// The one command that writes pupils' files: into this account's own
+// folder, never into the source.
+int Run::reunite() const
+{
+    const PupilsFolder source = pupilsFolder(*line.reunir);
+    if (source.refusal) {
+        say(*source.refusal);
+        return 1;
+    }
+    if (!QFileInfo(source.path).isDir() || !QFileInfo(source.path).isReadable()) {
+        say(escaped(QStringLiteral("le dossier « %1 » ne peut pas être lu")
+                        .arg(QDir::cleanPath(source.path))));
+        return 1;
+    }
+    const QString own = players::dataDirectory(services.home);
+    const Reunited done = reuniteFolder(source.path, own);
+    for (const QString &said : done.said)
+        say(said);
+    QString text;
+    for (const QString &name : done.changed)
+        text += QStringLiteral("Réunie : %1\n").arg(escaped(name));
+    if (done.changed.isEmpty())
+        text = QStringLiteral("Rien n'a été changé.\n");
+    if (written(standardOutput(), french(text).toUtf8()) != 0)
+        return 1;
+    return done.failed ? 1 : 0;
+}
 } // namespace
 
 int runCommand(const CommandLine &line, const CommandServices &services)
@@ -185,6 +216,8 @@ int runCommand(const CommandLine &line, const CommandServices &services)
         return run.written(
             standardOutput(),
             QStringLiteral("%1 " CALCUL_MENTAL_VERSION "\n").arg(commandName()).toUtf8());
+    if (line.reunir)
+        return run.reunite();
     return run.report();
 }
 

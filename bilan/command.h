@@ -24,6 +24,7 @@ struct CommandLine
     Period period;
     QStringList dataDirs;
     bool window = false;
+    std::optional<QString> reunir; // a folder to merge into the account's own
     bool help = false;
     bool version = false;
     QString error; // set when the command line is wrong, in French

@@ -46,11 +46,15 @@ const char helpTemplate[] =
     "                  répété pour réunir une classe de plusieurs comptes ;\n"
     "                  le dossier personnel d'un compte, ou une copie de son\n"
     "                  Apps_Tivrel, suffit : le dossier des élèves y est cherché\n"
+    "  --reunir SOURCE réunit les élèves du dossier SOURCE (une clé préparée par\n"
+    "                  la fenêtre du bilan) dans le dossier des élèves de ce\n"
+    "                  compte : chacun y garde toutes ses séries, et le niveau\n"
+    "                  réuni ; un même nom est une même élève\n"
     "  -h, --help      affiche cette aide\n"
     "  --version       affiche la version\n"
     "\n"
     "Les fichiers des élèves sont lus dans le dossier Apps_Tivrel/Eleves/ZEKO1 du\n"
-    "dossier personnel ; ils ne sont jamais modifiés. Un « ? » remplace ce qui ne\n"
+    "dossier personnel ; seul --reunir les modifie. Un « ? » remplace ce qui ne\n"
     "peut pas être lu, avec une explication sur la sortie d'erreur.\n";
 
 // The word as a teacher types it in a shell: quoted unless it is made of
@@ -126,11 +130,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption spreadsheet(QStringLiteral("tableur"));
     const QCommandLineOption window(QStringLiteral("fenetre"));
     const QCommandLineOption folder(QStringLiteral("dossier"), {}, QStringLiteral("DIR"));
+    const QCommandLineOption reunite(QStringLiteral("reunir"), {}, QStringLiteral("SOURCE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     QCommandLineParser parser;
-    parser.addOptions(
-        {pdf, pupil, everyPupil, from, to, csv, spreadsheet, window, folder, help, version});
+    parser.addOptions({pdf, pupil, everyPupil, from, to, csv, spreadsheet, window, folder, reunite,
+                       help, version});
     if (!parser.parse(QStringList{commandName()} + arguments)) {
         line.error = parserError(parser, arguments);
         return line;
@@ -181,6 +186,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
             (since ? line.period.from : line.period.to) = date.value_or(QDate());
         } else if (name == folder.names().first()) {
             line.dataDirs.append(value(folder));
+        } else if (name == reunite.names().first()) {
+            line.reunir = value(reunite);
         } else if (name == window.names().first()) {
             line.window = true;
         } else if (help.names().contains(name)) {
@@ -193,6 +200,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     if (line.period.from.isValid() && line.period.to.isValid() && line.period.from > line.period.to)
         line.error = wording::invertedPeriod();
+    else if (line.reunir && (line.window || !line.dataDirs.isEmpty() || formatChosen ||
+                             line.pupil || line.everyPupil))
+        line.error = QStringLiteral("--reunir ne va avec aucune autre option");
     else if (line.everyPupil && line.pupil)
         line.error = QStringLiteral("--eleve et --eleves ne vont pas ensemble");
     else if (line.everyPupil && line.output != CommandLine::Output::Pdf)

@@ -28,6 +28,9 @@ struct Pupil
     QString note;                  // why a "?" is shown; empty when all was read
     // Which file it was when read, or when found unread; none: no file there.
     std::optional<players::FileIdentity> identity;
+    // Every data directory whose file of the name is merged in this one,
+    // when the teacher said they are one child; empty for one file.
+    QStringList joinedDirs;
 
     qint32 bestPoints() const;
     // Series recorded in the seven days up to today, today included.

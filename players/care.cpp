@@ -5,6 +5,7 @@
 #include "failure.h"
 #include "filestore.h"
 #include "inuse.h"
+#include "merge.h"
 #include "move.h"
 #include "pupillist.h"
 #include "rules.h"
@@ -238,9 +239,7 @@ RepairProposal proposeRepair(const SeenPupil &pupil)
     if (!series.isEmpty()) {
         // The level stored after a series is one more when it earned it; a
         // pupil who wins at 16 plays on at 16.
-        const Series &last = series.last();
-        const qint64 reached = qint64(last.level) + (earnsLevelUp(last.points) ? 1 : 0);
-        proposal.level = qint32(qBound(qint64(1), reached, qint64(levelCount)));
+        proposal.level = qBound(1, levelAfter(series.last()), levelCount);
         proposal.fromSeries = true;
     }
     proposal.lines[1] = QByteArray::number(proposal.level);
@@ -263,6 +262,41 @@ Lines repairedLines(const Lines &lines, qint32 level)
         ++from;
     repaired += lines.mid(from);
     return repaired;
+}
+
+bool reunitePupil(const QString &dataDir, const QString &name, const QList<PupilRead> &others)
+{
+    const DirectoryLock lock(dataDir);
+    const PupilInCare inCare(dataDir, name);
+    const QString path = pupilPath(dataDir, name);
+    const SeenPupil pupil = seePupil(dataDir, name);
+    QList<PupilRead> files;
+    Original original;
+    if (pupil.identity) {
+        checkOwnFile(pupil);
+        original = readOriginal(path);
+        if (!original.identity)
+            readFile(path); // gone since the check: says why
+        files.append({name, *original.identity, original.bytes, FileLines(original.bytes)});
+    } else if (const QString why = refusalText(dataDir, name, {}); !why.isEmpty()) {
+        refuse(why + QStringLiteral(" Rien n'a été réuni."));
+    }
+    files += others;
+    const MergedHistory merged = mergeHistories(files);
+    Lines lines{levelHeading, QByteArray::number(merged.niveau.value_or(1)), resultsHeading};
+    lines += merged.lines;
+    const QByteArray bytes = joinLines(lines);
+    if (pupil.identity && bytes == original.bytes)
+        return false;
+    if (bytes.size() > maxPupilFileBytes)
+        refuse(QStringLiteral("Le fichier réuni de %1 dépasserait la taille d'un fichier "
+                              "d'élève. Rien n'a été changé.")
+                   .arg(quotedName(name)));
+    if (pupil.identity)
+        replaceFile(lock, path, original, {bytes});
+    else
+        createFile(lock, path, bytes);
+    return true;
 }
 
 } // namespace players

@@ -47,6 +47,16 @@ void setPupilLevel(const SeenPupil &pupil, qint32 level);
 // A file that the trash cannot take or record stays where it is.
 void removePupil(const SeenPupil &pupil);
 
+// Gives the pupil's file in the folder the merged history and level of
+// itself and the other files of the same child (see mergeHistories), or
+// makes it when the folder has none: for one child who played on several
+// computers. Reads the file again under the folder's lock, so that a series
+// recorded since the others were read is kept; refused while the pupil
+// plays there, and for a name the folder would not register (a look-alike
+// of a pupil it has). True when the file changed; run again, nothing does.
+struct PupilRead;
+bool reunitePupil(const QString &dataDir, const QString &name, const QList<PupilRead> &others);
+
 // What "Réparer" offers for a file whose level does not read: the level
 // the pupils' program stored after the file's last result line, and the
 // lines the file will hold with it.

@@ -98,6 +98,11 @@ public:
     static void setLevel(const SeenPupil &pupil, qint32 level) { setPupilLevel(pupil, level); }
     static void trash(const SeenPupil &pupil) { removePupil(pupil); }
     static RepairProposal repair(const SeenPupil &pupil) { return proposeRepair(pupil); }
+    // One child's files from several folders made one here (see reunitePupil).
+    bool reunite(const QString &name, const QList<PupilRead> &others) const
+    {
+        return reunitePupil(dir, name, others);
+    }
 
 private:
     QString dir;

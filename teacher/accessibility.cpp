@@ -64,6 +64,8 @@ const Command commands[] = {
     {"forgetFolders", "Oublier", "Ne lit plus les dossiers ajoutés."},
     {"archiveYear", "rchiver",
      "Garde la classe dans une archive, puis met les fichiers des élèves à la corbeille."},
+    {"prepareKey", "clé",
+     "Écrit sur une clé les fichiers réunis de chaque élève, à réunir sur chaque ordinateur."},
     {"quit", "Quitter", "Ferme la fenêtre du bilan."},
     {"printPupil", "Imprimer", "Imprime la page de l'élève choisi."},
     {"savePupilPdf", "Enregistrer", "Enregistre la page de l'élève choisi en PDF."},
@@ -71,6 +73,10 @@ const Command commands[] = {
     {"setLevel", "niveau", "Change le niveau où l'élève choisi reprendra."},
     {"repairPupil", "parer", "Réécrit le niveau illisible du fichier de l'élève choisi."},
     {"removePupil", "corbeille", "Met le fichier de l'élève choisi à la corbeille."},
+    {"reuniteEverywhere", "dossier",
+     "Écrit dans chaque dossier de l'élève choisi toutes ses séries et son niveau réuni."},
+    {"sameOrNot", "même",
+     "Demande si les fichiers de ce nom dans plusieurs dossiers sont ceux d'une même élève."},
 };
 
 const char describedKey[] = "describedMenuItem";

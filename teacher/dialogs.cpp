@@ -68,4 +68,31 @@ bool QtTeacherDialogs::setUpPrinter(QWidget *parent, QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+QString QtTeacherDialogs::keyFolder(QWidget *parent)
+{
+    return QFileDialog::getExistingDirectory(
+        parent, QStringLiteral("Préparer une clé\u00a0: le dossier où écrire"));
+}
+
+std::optional<bool> QtTeacherDialogs::askSamePupil(QWidget *parent, const QString &text,
+                                                   const QStringList &histories)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("La même élève ?"), text,
+                    QMessageBox::NoButton, parent);
+    QString table = QStringLiteral("<table cellspacing=\"12\"><tr>");
+    for (const QString &history : histories)
+        table += QStringLiteral("<td valign=\"top\">%1</td>")
+                     .arg(history.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+    box.setInformativeText(table + QStringLiteral("</tr></table>"));
+    QPushButton *same = box.addButton(QStringLiteral("La même"), QMessageBox::YesRole);
+    QPushButton *two = box.addButton(QStringLiteral("Deux élèves"), QMessageBox::NoRole);
+    box.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == same)
+        return true;
+    if (box.clickedButton() == two)
+        return false;
+    return std::nullopt;
+}
+
 } // namespace teacher

@@ -34,6 +34,19 @@ public:
     virtual QString folder(QWidget *parent) = 0;
     // Lets the teacher choose the printer; false when they give up.
     virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;
+    // The folder where "Préparer une clé" writes, or empty.
+    virtual QString keyFolder(QWidget *parent) { return folder(parent); }
+    // Whether the files of one name are one child, their histories shown
+    // side by side: true for "la même", false for "deux élèves", nothing
+    // when the teacher answers later. Boxes that cannot ask answer later.
+    virtual std::optional<bool> askSamePupil(QWidget *parent, const QString &text,
+                                             const QStringList &histories)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(text);
+        Q_UNUSED(histories);
+        return std::nullopt;
+    }
 };
 
 // The real boxes.
@@ -49,6 +62,9 @@ public:
                          const QString &filter) override;
     QString folder(QWidget *parent) override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
+    std::optional<bool> askSamePupil(QWidget *parent, const QString &text,
+                                     const QStringList &histories) override;
+    QString keyFolder(QWidget *parent) override;
 };
 
 // What the window needs from outside.
@@ -56,10 +72,12 @@ struct TeacherServices
 {
     std::function<QDate()> today;
     TeacherDialogs *dialogs = nullptr;
-    QString ownDataDir;            // the account's own data folder, ending with "/"
-    QStringList extraDirs;         // folders named on the command line, for this time only
-    QSettings *settings = nullptr; // where the added folders are remembered
-    bilan::Period period;          // shown first; an open end is the school year's
+    QString ownDataDir;    // the account's own data folder, ending with "/"
+    QStringList extraDirs; // folders named on the command line, for this time only
+    // Where the added folders and the answers to "la même élève ?" are
+    // remembered.
+    QSettings *settings = nullptr;
+    bilan::Period period; // shown first; an open end is the school year's
 };
 
 } // namespace teacher

@@ -58,6 +58,7 @@ void TeacherWindow::buildMenus()
     file->addSeparator();
     add(file, "addFolder", QStringLiteral("Ajouter un dossier d'\u00e9l\u00e8ves\u2026"),
         &TeacherWindow::addFolder);
+    add(file, "prepareKey", QStringLiteral("Préparer une clé\u2026"), &TeacherWindow::prepareKey);
     add(file, "forgetFolders", QStringLiteral("Oublier les dossiers ajout\u00e9s"),
         &TeacherWindow::forgetAddedFolders);
     file->addSeparator();
@@ -80,6 +81,11 @@ void TeacherWindow::buildMenus()
         &TeacherWindow::repairPupil);
     QAction *remove = add(pupil, "removePupil", QStringLiteral("Mettre \u00e0 la corbeille\u2026"),
                           &TeacherWindow::removePupil, QKeySequence::Delete);
+    pupil->addSeparator();
+    add(pupil, "sameOrNot", QStringLiteral("La même élève\u00a0?\u2026"),
+        &TeacherWindow::sameOrNot);
+    add(pupil, "reuniteEverywhere", QStringLiteral("Réunir dans chaque dossier\u2026"),
+        &TeacherWindow::reuniteEverywhere);
 
     QToolBar *bar = addToolBar(QStringLiteral("Actions"));
     bar->setObjectName(QStringLiteral("toolbar"));

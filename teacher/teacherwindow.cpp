@@ -197,7 +197,7 @@ void TeacherWindow::actualiser()
     const QByteArray keepFile = before ? before->pupil.fileName : QByteArray();
     const Folders found = findFolders();
     const QStringList &dirs = found.dirs;
-    m_report = bilan::readClass(dirs);
+    m_report = joinAnswered(bilan::readClass(dirs));
     m_report.notes = found.refusals + m_report.notes;
     const bilan::Period shown = period();
     QList<ClassRow> rows;
@@ -228,6 +228,9 @@ void TeacherWindow::actualiser()
     if (!keepFile.isEmpty())
         choose(keepDir, keepFile);
     showChosen();
+    // Asked once the window shows the class, not from inside a reading.
+    if (!m_unanswered.isEmpty())
+        QMetaObject::invokeMethod(this, &TeacherWindow::askSamePupils, Qt::QueuedConnection);
 }
 
 void TeacherWindow::watchFolders()
@@ -290,10 +293,18 @@ void TeacherWindow::updateActions()
 {
     const ClassRow *row = chosen();
     const bool levelReads = row && row->pupil.level.has_value();
-    const bool fileRead = row && row->pupil.readable;
+    // A merged row is several files: each is looked after on its own.
+    const bool oneFile = row && row->pupil.joinedDirs.isEmpty();
+    const bool fileRead = oneFile && row->pupil.readable;
+    const bool shared =
+        row && std::any_of(m_shared.begin(), m_shared.end(), [&](const bilan::SharedName &name) {
+            return name.name == row->pupil.name;
+        });
     const QList<std::pair<const char *, bool>> states{
-        {"printPupil", row},    {"savePupilPdf", row}, {"renamePupil", row},
-        {"setLevel", fileRead}, {"removePupil", row},  {"repairPupil", fileRead && !levelReads}};
+        {"printPupil", row},      {"savePupilPdf", row},
+        {"renamePupil", oneFile}, {"setLevel", fileRead},
+        {"removePupil", oneFile}, {"repairPupil", fileRead && !levelReads},
+        {"sameOrNot", shared},    {"reuniteEverywhere", row && !oneFile}};
     for (const auto &[name, enabled] : states) {
         if (QAction *action = findChild<QAction *>(QString::fromLatin1(name)))
             action->setEnabled(enabled);

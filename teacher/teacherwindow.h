@@ -4,6 +4,7 @@
 #include "classtable.h"
 #include "dialogs.h"
 #include "progress.h"
+#include "samepupil.h"
 
 #include <QFileSystemWatcher>
 #include <QMainWindow>
@@ -59,6 +60,18 @@ public:
     void savePupilPdf();
     void exportSpreadsheet();
 
+    // Asks "la même élève ?" for each name that several folders hold and
+    // that the teacher has not answered, once a time the window is opened;
+    // sameOrNot asks it again for the chosen pupil's name.
+    void askSamePupils();
+    void sameOrNot();
+    // Writes the chosen child's merged history and level into each folder
+    // that holds them and may be written, after a confirmation.
+    void reuniteEverywhere();
+    // Writes every pupil's merged file into a folder of a key, for
+    // `calcul-mental-bilan --reunir` on each computer.
+    void prepareKey();
+
     void renamePupil();
     void setLevel();
     void removePupil();
@@ -107,6 +120,11 @@ private:
     // Runs a change to a pupil's file: a refusal is told, and the class is
     // read again either way. True when the change was made.
     bool applyCare(const std::function<void()> &change);
+    // The class as read, with the answers given to "la même élève ?".
+    bilan::ClassReport joinAnswered(const bilan::ClassReport &read);
+    bilan::SameAnswer sameAnswer(const QString &name, const QStringList &dataDirs) const;
+    // Asks for one name; true when the teacher answered.
+    bool askSame(const bilan::SharedName &shared);
     // The pupil as the window's questions name them.
     QString who(const ClassRow &row) const;
 
@@ -123,7 +141,10 @@ private:
     QLabel *m_folders;
     QLabel *m_notes;
     QSplitter *m_splitter;
-    bool m_splitShared = false; // the splitter's length given out to both sides
+    bool m_splitShared = false;        // the splitter's length given out to both sides
+    QList<bilan::SharedName> m_shared; // every name several folders hold
+    QStringList m_unanswered;          // names to ask about, not asked yet
+    QStringList m_askedSame;           // the questions asked since the window opened
     QFileSystemWatcher m_watcher;
     QTimer m_refresh;
 };

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reunite.h"
+
+#include "errors.h"
+#include "names.h"
+#include "pupillist.h"
+#include "store.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <optional>
+
+namespace bilan {
+
+namespace {
+
+QSet<QByteArray> resultLines(const players::PupilRead &file)
+{
+    QSet<QByteArray> lines;
+    for (qsizetype i = players::firstResultLine; i < file.lines.size(); ++i)
+        if (players::parseSeries(file.lines.line(i).toByteArray()))
+            lines.insert(file.lines.line(i).toByteArray());
+    return lines;
+}
+
+// The pupil of the folder whose series the file shares, if one does.
+std::optional<QString> sameSeriesAs(const players::PupilStore &store, const QStringList &names,
+                                    const players::PupilRead &file)
+{
+    const QSet<QByteArray> lines = resultLines(file);
+    if (lines.isEmpty())
+        return std::nullopt;
+    for (const QString &name : names) {
+        try {
+            if (resultLines(store.read(name)).intersects(lines))
+                return name;
+        } catch (const AppError &) {
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Reunited reuniteFolder(const QString &sourceDir, const QString &dataDir)
+{
+    Reunited result;
+    const players::PupilStore source(sourceDir);
+    const players::PupilStore own(dataDir);
+    if (!QDir().mkpath(dataDir)) {
+        result.said.append(QStringLiteral("le dossier des élèves « %1 » ne peut pas être créé")
+                               .arg(QDir::cleanPath(dataDir)));
+        result.failed = true;
+        return result;
+    }
+    QStringList names = source.list().pupils;
+    players::sortNames(names);
+    const QStringList ownNames = own.list().pupils;
+    for (const QString &name : names) {
+        try {
+            const players::PupilRead file = source.read(name);
+            if (!own.holds(name)) {
+                if (const auto known = sameSeriesAs(own, ownNames, file)) {
+                    result.said.append(escaped(
+                        QStringLiteral("« %1 » a des séries de « %2 » de ce dossier : elle a dû "
+                                       "être renommée ailleurs ; renommez-la ici aussi, puis "
+                                       "recommencez. Rien n'est fait pour elle.")
+                            .arg(name, *known)));
+                    result.failed = true;
+                    continue;
+                }
+            }
+            if (own.reunite(name, {file}))
+                result.changed.append(name);
+        } catch (const AppError &e) {
+            result.said.append(escaped(QStringLiteral("« %1 » : %2").arg(name, e.message())));
+            result.failed = true;
+        }
+    }
+    return result;
+}
+
+} // namespace bilan

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Bringing a key's pupils into a computer's own folder, so that each child
+// plays on there with their whole history and level.
+namespace bilan {
+
+struct Reunited
+{
+    QStringList changed; // the names whose file was written, in French order
+    QStringList said;    // in French: what was not done, and why
+    bool failed = false; // something was not done: a failure, or a rename to make
+};
+
+// Merges every pupil's file of the source folder into the data directory,
+// each name taken as one child (the teacher's window said so when the key
+// was prepared). A name that the folder does not hold, but whose series
+// are those of one of its pupils, was renamed elsewhere: said, not done.
+// Run again, it changes nothing.
+Reunited reuniteFolder(const QString &sourceDir, const QString &dataDir);
+
+} // namespace bilan
