@@ -131,8 +131,10 @@ void readPupils(ClassReport &report, const Store &store, const QString &place,
 void readBackup(ClassReport &report, const QString &place, const QString &path)
 {
     players::ArchiveContents contents = players::readArchive(path);
-    if (contents.refusal)
+    if (contents.refusal) {
         report.notes.append(escaped(*contents.refusal));
+        ++report.unread;
+    }
     for (const QString &note : std::as_const(contents.notes))
         report.notes.append(escaped(note));
     readPupils(report, players::ArchiveStore(std::move(contents)), place, path);
@@ -240,6 +242,7 @@ ClassReport readClass(const QStringList &dataDirs)
 {
     ClassReport report;
     const QStringList dirs = distinctDirectories(dataDirs, report.notes);
+    report.unread = report.notes.size();
     const QStringList places = placeLabels(dirs);
     report.severalPlaces = dirs.size() > 1;
     for (qsizetype i = 0; i < dirs.size(); ++i) {

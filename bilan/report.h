@@ -41,7 +41,8 @@ struct ClassReport
 {
     QList<Pupil> pupils; // in French order of names, then in the order of places
     bool severalPlaces = false;
-    QStringList notes; // data directories that could not be read, backups' skipped members
+    QStringList notes;    // data directories that could not be read, backups' skipped members
+    qsizetype unread = 0; // data directories not read at all
 };
 
 // The short names that tell data directories apart: what is left of their
