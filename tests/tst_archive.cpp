@@ -9,8 +9,10 @@
 #include "teacherwindow.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QTimer>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -140,6 +142,8 @@ private slots:
     void hostileArchivesRefused();
     void commandPrintsTheClassOfABackup();
     void windowAddsABackupAndRefusesCare();
+    void dialogTakesAFolderOrABackup_data();
+    void dialogTakesAFolderOrABackup();
 };
 
 // The archive the README's backup command makes of a home, lock folder
@@ -420,6 +424,44 @@ void TestArchive::windowAddsABackupAndRefusesCare()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
     QCOMPARE(window.model()->rowCount(), 1);
+}
+
+void TestArchive::dialogTakesAFolderOrABackup_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("backup") << true;
+    QTest::newRow("folder") << false;
+}
+
+// The real box, answered as soon as it opens: a backup is taken as a
+// folder is, where Qt's own boxes take only one of them.
+void TestArchive::dialogTakesAFolderOrABackup()
+{
+    QFETCH(bool, backup);
+    Home home;
+    QVERIFY(QDir().mkpath(home.dataDir()));
+    const QString archive = home.dir.path() + QStringLiteral("/cm1.tar.gz");
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(tarGz({{"ZEKO1/Tom", pupilFile(1, 1)}}));
+    file.close();
+    const QString wanted = backup ? archive : home.dir.path() + QStringLiteral("/Apps_Tivrel");
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        dialog->setDirectory(home.dir.path());
+        dialog->selectFile(wanted);
+        static_cast<QDialog *>(dialog)->accept(); // the box's own accept()
+        // A box that did not take the choice is closed, so that the test ends.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    teacher::QtTeacherDialogs dialogs;
+    QCOMPARE(dialogs.folder(nullptr), wanted);
+    QCOMPARE(title, QStringLiteral("Ajouter un dossier ou une sauvegarde"));
 }
 
 QTEST_MAIN(TestArchive)
