@@ -57,7 +57,7 @@ public:
             const int r = archive_read_next_header(a, &entry);
             if (r == ARCHIVE_EOF)
                 break;
-            if (r < ARCHIVE_WARN)
+            if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
                 return refused(damaged());
             if (const auto why = member(entry))
                 return refused(*why);
@@ -90,7 +90,9 @@ private:
     {
         const qint64 out = archive_filter_bytes(a, 0);
         const qint64 in = archive_filter_bytes(a, -1);
-        if (out > bounds.totalBytes + 64 * 1024)
+        // Members' sizes are bounded as their headers are read; what else the
+        // headers carry (long names, extended headers) is bounded here.
+        if (out > 2 * bounds.totalBytes)
             return tooLarge();
         if (out > ratioFrom && out / qMax<qint64>(in, 1) > bounds.ratio)
             return QStringLiteral("elle se d\u00e9compresse en bien plus d'octets qu'elle n'en "
