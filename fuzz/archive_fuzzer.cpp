@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                     qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const players::ArchiveContents contents = players::readArchiveBytes(bytes);
     const bool empty = contents.pupils.isEmpty() && contents.notes.isEmpty();
     if (contents.refusal && !empty) {
