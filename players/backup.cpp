@@ -16,6 +16,8 @@
 namespace players {
 
 namespace {
+// The ratio is judged once this much is uncompressed: a small archive is
+// mostly headers and padding, which compress far better than a class's files.
 constexpr qint64 ratioFrom = 1024 * 1024;
 
 struct Closer
