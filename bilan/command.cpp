@@ -158,7 +158,7 @@ int Run::report() const
     const ClassReport report = readClass(*dirs);
     for (const QString &note : report.notes)
         say(note);
-    if (report.notes.size() == dirs->size())
+    if (report.unread == dirs->size())
         return 1;
     const std::optional<QList<Pupil>> pupils = pupilsAsked(report);
     if (!pupils)

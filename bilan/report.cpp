@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "access.h"
+#include "backup.h"
 #include "errors.h"
 #include "home.h"
 #include "names.h"
@@ -22,8 +23,9 @@ QString noteAbout(const QString &name, const QString &what)
 }
 
 // Pipes, devices and files past the size of any pupil's history are
-// refused by the reader, with the reason in the note.
-Pupil readPupil(const players::PupilStore &store, const QString &name)
+// refused by the reader, with the reason in the note. A backup's pupils
+// (players::ArchiveStore) read the same way.
+template <class Store> Pupil readPupil(const Store &store, const QString &name)
 {
     try {
         return summarise(store.read(name));
@@ -62,7 +64,8 @@ QStringList distinctDirectories(const QStringList &dataDirs, QStringList &notes)
     QStringList seen;
     for (const QString &dir : dataDirs) {
         const QFileInfo info(dir);
-        if (!info.isDir() || !info.isReadable()) {
+        const bool archive = info.isFile() && players::isArchivePath(dir);
+        if ((!info.isDir() && !archive) || !info.isReadable()) {
             notes.append(escaped(unreadableFolderNote(dir)));
             continue;
         }
@@ -70,7 +73,7 @@ QStringList distinctDirectories(const QStringList &dataDirs, QStringList &notes)
         if (seen.contains(canonical))
             continue;
         seen.append(canonical);
-        dirs.append(dir.endsWith(u'/') ? dir : dir + u'/');
+        dirs.append(archive || dir.endsWith(u'/') ? dir : dir + u'/');
     }
     return dirs;
 }
@@ -86,13 +89,69 @@ bool holdsPupilFile(const QString &dir)
         return pupil.readable && (pupil.level || !pupil.series.isEmpty());
     });
 }
+// A backup is taken when it reads and holds a pupil's file.
+PupilsFolder archiveFolder(const QString &path)
+{
+    const players::ArchiveContents contents = players::readArchive(path);
+    if (contents.refusal)
+        return {path, escaped(*contents.refusal)};
+    if (contents.pupils.isEmpty())
+        return {path, escaped(QStringLiteral("l'archive « %1 » ne contient aucun fichier "
+                                             "d'élève ; %2")
+                                  .arg(path, wording::wherePupilsAre()))};
+    return {path, std::nullopt};
+}
+
+template <class Store>
+void readPupils(ClassReport &report, const Store &store, const QString &place,
+                const QString &dataDir)
+{
+    const players::DirectoryListing listing = store.list();
+    for (const QString &name : listing.pupils) {
+        report.pupils.append(readPupil(store, name));
+        report.pupils.last().place = place;
+        report.pupils.last().dataDir = dataDir;
+        report.pupils.last().fileName = QFile::encodeName(name);
+    }
+    for (const QByteArray &bytes : listing.undecodable) {
+        Pupil pupil;
+        pupil.name = escapedBytes(bytes);
+        pupil.fileName = bytes;
+        pupil.place = place;
+        pupil.dataDir = dataDir;
+        pupil.identity = store.identityOf(bytes);
+        pupil.note = noteAbout(pupil.name, QStringLiteral("le nom du fichier n'est pas en "
+                                                          "UTF-8 ; le fichier n'est pas lu"));
+        report.pupils.append(pupil);
+    }
+}
+
+// A backup's notes join the report's; one that does not read gives its reason.
+void readBackup(ClassReport &report, const QString &place, const QString &path)
+{
+    players::ArchiveContents contents = players::readArchive(path);
+    if (contents.refusal) {
+        report.notes.append(escaped(*contents.refusal));
+        ++report.unread;
+    }
+    for (const QString &note : std::as_const(contents.notes))
+        report.notes.append(escaped(note));
+    readPupils(report, players::ArchiveStore(std::move(contents)), place, path);
+}
 } // namespace
+
+bool isBackup(const QString &dataDir)
+{
+    return !dataDir.endsWith(u'/') && players::isArchivePath(dataDir);
+}
 
 PupilsFolder pupilsFolder(const QString &named)
 {
     const QString clean = QDir::cleanPath(named);
     const QString dir = clean.endsWith(u'/') ? clean : clean + u'/';
     const QFileInfo info(clean);
+    if (info.isFile() && players::isArchivePath(clean))
+        return archiveFolder(clean);
     if (!info.isDir())
         return {dir, std::nullopt};
     // A home another account lets this one enter but not list still leads
@@ -186,28 +245,14 @@ ClassReport readClass(const QStringList &dataDirs)
 {
     ClassReport report;
     const QStringList dirs = distinctDirectories(dataDirs, report.notes);
+    report.unread = report.notes.size();
     const QStringList places = placeLabels(dirs);
     report.severalPlaces = dirs.size() > 1;
     for (qsizetype i = 0; i < dirs.size(); ++i) {
-        const players::PupilStore store(dirs[i]);
-        const players::DirectoryListing listing = store.list();
-        for (const QString &name : listing.pupils) {
-            report.pupils.append(readPupil(store, name));
-            report.pupils.last().place = places[i];
-            report.pupils.last().dataDir = dirs[i];
-            report.pupils.last().fileName = QFile::encodeName(name);
-        }
-        for (const QByteArray &bytes : listing.undecodable) {
-            Pupil pupil;
-            pupil.name = escapedBytes(bytes);
-            pupil.fileName = bytes;
-            pupil.place = places[i];
-            pupil.dataDir = dirs[i];
-            pupil.identity = store.identityOf(bytes);
-            pupil.note = noteAbout(pupil.name, QStringLiteral("le nom du fichier n'est pas en "
-                                                              "UTF-8 ; le fichier n'est pas lu"));
-            report.pupils.append(pupil);
-        }
+        if (isBackup(dirs[i]))
+            readBackup(report, places[i], dirs[i]);
+        else
+            readPupils(report, players::PupilStore(dirs[i]), places[i], dirs[i]);
     }
     // French order of names; one name's places stay in the order given.
     QStringList names;

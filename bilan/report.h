@@ -44,7 +44,8 @@ struct ClassReport
 {
     QList<Pupil> pupils; // in French order of names, then in the order of places
     bool severalPlaces = false;
-    QStringList notes; // data directories that could not be read
+    QStringList notes;    // data directories that could not be read, backups' skipped members
+    qsizetype unread = 0; // data directories not read at all
 };
 
 // The short names that tell data directories apart: what is left of their
@@ -64,7 +65,13 @@ struct PupilsFolder
     QString path;                   // ends with "/"
     std::optional<QString> refusal; // in French, to follow the program's name
 };
+// A backup (.tar.gz) is taken as it is, once it reads and holds a pupil's
+// file; it is refused, saying why, otherwise.
 PupilsFolder pupilsFolder(const QString &named);
+
+// Whether a data directory of the report is a backup: read-only, its
+// pupils cannot be renamed, moved or trashed.
+bool isBackup(const QString &dataDir);
 
 // Every pupil's file in the data directories, read-only. A directory named
 // twice is read once; one that cannot be listed gives a note.

@@ -184,7 +184,7 @@ TEACHER_BUTTONS = ["Actualiser", "Imprimer", "Enregistrer en PDF…",
                    "Exporter pour un tableur…", "Renommer…", "Changer le niveau…",
                    "Mettre à la corbeille…"]
 TEACHER_MENU_ITEMS = ["Imprimer", "Enregistrer en PDF…", "Exporter pour un tableur…",
-                      "Actualiser", "Ajouter un dossier d'élèves…",
+                      "Actualiser", "Ajouter un dossier ou une sauvegarde…",
                       "Oublier les dossiers ajoutés", "Quitter",
                       "Imprimer la page de l'élève",
                       "Enregistrer la page de l'élève en PDF…", "Renommer…",

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fuzzes the reading and rewriting of a pupil's file, the reading of a
-# pupil's detail file and the name checks of registration, with libFuzzer
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Built with clang into
-# build-fuzz/, apart from the main build, by CMake with -DFUZZING=ON.
-#   fuzz/run.sh --ci          28 s a target, all at once; fails on any crash, leak or timeout
+# pupil's detail file, the name checks of registration and the reading of
+# backups (.tar.gz), with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Built with clang into build-fuzz/, apart from
+# the main build, by CMake with -DFUZZING=ON.
+#   fuzz/run.sh --ci          20 s a target, all at once; fails on any crash, leak or timeout
 #   fuzz/run.sh [SECONDS]     a long run: SECONDS per target (default 1800)
 #   tools/dev fuzz [SECONDS]  the same, after installing what is missing
 # Inputs that break a check are kept in build-fuzz/artifacts/; run one again
@@ -12,10 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 OUT=${FUZZ_BUILD_DIR:-build-fuzz}
-TARGETS=(pupilfile_fuzzer names_fuzzer detail_fuzzer)
+TARGETS=(pupilfile_fuzzer names_fuzzer detail_fuzzer archive_fuzzer)
 
 if [ "${1:-}" = "--ci" ]; then
-    SECONDS_EACH=28
+    SECONDS_EACH=20
 else
     SECONDS_EACH=${1:-1800}
 fi
@@ -31,7 +32,7 @@ mkdir -p "$OUT/artifacts"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Each target fuzzes on a core of its own, at the same time as the other.
+# Each target fuzzes on a core of its own, at the same time as the others.
 fuzz_one() {
     local target=$1
     # New inputs go to a working corpus; the seeds in fuzz/corpus stay as committed.

@@ -3,6 +3,7 @@
 #include "rules.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -55,10 +56,39 @@ QString QtTeacherDialogs::saveFileName(QWidget *parent, const QString &caption,
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
+namespace {
+// Qt's dialog for folders takes no file, and its dialog for files opens a
+// folder instead of taking it: this one takes either a folder or a backup.
+class FolderOrBackupDialog : public QFileDialog
+{
+public:
+    explicit FolderOrBackupDialog(QWidget *parent)
+        : QFileDialog(parent, QStringLiteral("Ajouter un dossier ou une sauvegarde"))
+    {
+        setFileMode(QFileDialog::Directory);
+        setOption(QFileDialog::ShowDirsOnly, false);
+        setOption(QFileDialog::DontUseNativeDialog);
+        setNameFilter(QStringLiteral("Dossiers et sauvegardes (*.tar.gz *.tgz)"));
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && QFileInfo(files.first()).isFile()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+} // namespace
+
 QString QtTeacherDialogs::folder(QWidget *parent)
 {
-    return QFileDialog::getExistingDirectory(
-        parent, QStringLiteral("Ajouter un dossier d'\u00e9l\u00e8ves"));
+    FolderOrBackupDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 bool QtTeacherDialogs::setUpPrinter(QWidget *parent, QPrinter &printer)

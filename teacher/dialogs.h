@@ -30,7 +30,7 @@ public:
     // The file to write, or empty when the teacher gives up.
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
                                  const QString &filter) = 0;
-    // A folder to read pupils from, or empty.
+    // A folder or a backup (.tar.gz) to read pupils from, or empty.
     virtual QString folder(QWidget *parent) = 0;
     // Lets the teacher choose the printer; false when they give up.
     virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;

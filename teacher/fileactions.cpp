@@ -3,6 +3,7 @@
 // the pupil plays now or the file changed since it was shown.
 #include "teacherwindow.h"
 
+#include "backup.h"
 #include "characters.h"
 #include "errors.h"
 #include "rules.h"
@@ -16,8 +17,21 @@
 namespace teacher {
 
 namespace {
+// A backup's pupil is read-only: care refuses before asking anything.
+bool refusedOnBackup(TeacherDialogs *dialogs, QWidget *parent, const ClassRow &row)
+{
+    if (!bilan::isBackup(row.pupil.dataDir))
+        return false;
+    dialogs->inform(parent,
+                    QStringLiteral("%1 vient d'une sauvegarde : %2.")
+                        .arg(players::quotedName(row.pupil.name), players::archiveUnchangeable()));
+    return true;
+}
+
 players::SeenPupil seen(const ClassRow &row)
 {
+    if (bilan::isBackup(row.pupil.dataDir))
+        throw FileError(players::archiveUnchangeable());
     return {row.pupil.dataDir, row.pupil.name, row.pupil.identity, row.pupil.fileName};
 }
 
@@ -70,7 +84,7 @@ QString TeacherWindow::who(const ClassRow &row) const
 void TeacherWindow::renamePupil()
 {
     const ClassRow *row = chosen();
-    if (!row)
+    if (!row || refusedOnBackup(s.dialogs, this, *row))
         return;
     const ClassRow pupil = *row;
     const QString whom = who(pupil);
@@ -90,7 +104,7 @@ void TeacherWindow::renamePupil()
 void TeacherWindow::setLevel()
 {
     const ClassRow *row = chosen();
-    if (!row)
+    if (!row || refusedOnBackup(s.dialogs, this, *row))
         return;
     const ClassRow pupil = *row;
     const QString whom = who(pupil);
@@ -112,7 +126,7 @@ void TeacherWindow::setLevel()
 void TeacherWindow::removePupil()
 {
     const ClassRow *row = chosen();
-    if (!row)
+    if (!row || refusedOnBackup(s.dialogs, this, *row))
         return;
     const ClassRow pupil = *row;
     if (!s.dialogs->confirm(this, QStringLiteral("Mettre \u00e0 la corbeille"),
@@ -127,7 +141,7 @@ void TeacherWindow::removePupil()
 void TeacherWindow::repairPupil()
 {
     const ClassRow *row = chosen();
-    if (!row)
+    if (!row || refusedOnBackup(s.dialogs, this, *row))
         return;
     const ClassRow pupil = *row;
     qint32 level = 1;

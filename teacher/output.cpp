@@ -56,7 +56,7 @@ void TeacherWindow::buildMenus()
     QAction *refresh = add(file, "actualiser", QStringLiteral("Actualiser"),
                            &TeacherWindow::actualiser, QKeySequence::Refresh);
     file->addSeparator();
-    add(file, "addFolder", QStringLiteral("Ajouter un dossier d'\u00e9l\u00e8ves\u2026"),
+    add(file, "addFolder", QStringLiteral("Ajouter un dossier ou une sauvegarde\u2026"),
         &TeacherWindow::addFolder);
     add(file, "prepareKey", QStringLiteral("Préparer une clé\u2026"), &TeacherWindow::prepareKey);
     add(file, "forgetFolders", QStringLiteral("Oublier les dossiers ajout\u00e9s"),

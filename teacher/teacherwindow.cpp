@@ -217,7 +217,7 @@ void TeacherWindow::actualiser()
     m_folders->setText(
         dirs.isEmpty()
             ? QStringLiteral("Aucun dossier d'élèves\u00a0: %1 («\u00a0Fichier › Ajouter un "
-                             "dossier d'élèves…\u00a0» les lit).")
+                             "dossier ou une sauvegarde…\u00a0» les lit).")
                   .arg(bilan::wording::wherePupilsAre())
             : QStringLiteral("Dossiers lus\u00a0: %1").arg(shownDirs.join(u", ")));
     m_notes->setText(m_report.notes.join(u'\n'));
