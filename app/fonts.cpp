@@ -1,4 +1,6 @@
-#include "fonts.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/fonts.h"
 
 #include <QFile>
 

@@ -1,4 +1,6 @@
-#include "translations.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

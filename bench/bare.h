@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the floors of the desktop figures share: a window of the main
 // window's size, shown centred on the screen as the program opens its own.
 #pragma once

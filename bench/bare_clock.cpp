@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the series clock: an empty window that, once clicked, counts
 // 100 ticks of a precise 1000 ms timer and then opens a message box, as the
 // program does at the end of a series.

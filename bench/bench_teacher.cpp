@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's window from launch to its first paint with data, for a class
 // of 30 pupils with a full year each and for 500 pupils, against a bare Qt
 // window of the same size started the same way; then, for 500 pupils, what
@@ -5,9 +7,9 @@
 //   bench_teacher [runs]       prints one line per figure, medians in ms
 // Each start is a new process, timed from just before it is started until
 // the first paint of the window with the class in it.
-#include "pupilfile.h"
-#include "silentdialogs.h"
-#include "teacherwindow.h"
+#include "players/pupilfile.h"
+#include "teacher/silentdialogs.h"
+#include "teacher/teacherwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +51,7 @@ void writeClass(const QString &dir, int pupils)
                 level += up;
             }
         }
-        QFile f(dir + QStringLiteral("\u00c9l\u00e8ve %1").arg(p, 3, 10, QLatin1Char('0')));
+        QFile f(dir + QStringLiteral("Élève %1").arg(p, 3, 10, QLatin1Char('0')));
         if (!f.open(QIODevice::WriteOnly))
             qFatal("cannot write the class");
         f.write(QByteArray("Ton niveau :\n") + QByteArray::number(level) +

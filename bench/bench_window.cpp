@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handler costs and growth with the size of the pupils' data, measured on the
 // real window, shown on a headless screen, with stand-in services. Every
 // timed call is followed by one pass of the event loop, so that the repaint
@@ -7,12 +9,12 @@
 // Writes one record per figure: the medians of the wall-clock time and of the
 // time on the CPU, in microseconds, the number of timed calls and the paints
 // they caused.
+#include "engine/gamestate.h"
 #include "fakes.h"
-#include "gamestate.h"
-#include "home.h"
-#include "pupilfile.h"
-#include "services.h"
-#include "tform1.h"
+#include "players/home.h"
+#include "players/pupilfile.h"
+#include "window/services.h"
+#include "window/tform1.h"
 
 #include <QApplication>
 #include <QComboBox>

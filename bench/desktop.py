@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The desktop figures of the program, each beside the same figure of its
 floor (bench/start_floor.cpp: the least Qt Widgets program that shows the
 entry screen's texts in the same faces), both started and watched by this

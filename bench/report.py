@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the one table of the benchmarks from the measurements of
 bench_window (headless) and desktop.py (under Xvfb), and exits with status 1
 when a figure misses its target.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the benchmarks, prints one table, and exits non-zero when a
 # figure misses its target. Not part of the tests: `tools/dev bench` runs it
 # after building the program in build/ (BUILD_DIR chooses another tree).

@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the start: the least Qt Widgets program that shows the
 // program's entry screen in type. A window of the main window's shape with
 // its menu bar, and the entry screen's twelve captions at their places in
 // the faces the layout gives them, named here directly and found through the
 // program's own fontconfig stand-ins. No pictures, no data, no translations.
-#include "fonts.h"
+#include "app/fonts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the desktop harnesses of the benchmarks share: their X servers, the
 programs started on them, and the way from the entry screen to a series.
 

@@ -1,7 +1,9 @@
-#include "access.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/access.h"
 
-#include "failure.h"
-#include "home.h"
+#include "players/failure.h"
+#include "players/home.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,11 @@
-#include "chart.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/chart.h"
 
-#include "progress.h"
-#include "rules.h"
-#include "sheet.h"
-#include "text.h"
+#include "bilan/progress.h"
+#include "bilan/sheet.h"
+#include "bilan/text.h"
+#include "engine/rules.h"
 
 #include <QPainterPath>
 #include <cmath>
@@ -79,10 +81,10 @@ void triangle(Sheet &sheet, const QPointF &centre, double size)
 QString monthName(const QDate &day, bool withYear)
 {
     static const QStringList names{
-        QStringLiteral("janv."), QStringLiteral("f\u00e9vr."), QStringLiteral("mars"),
-        QStringLiteral("avr."),  QStringLiteral("mai"),        QStringLiteral("juin"),
-        QStringLiteral("juil."), QStringLiteral("ao\u00fbt"),  QStringLiteral("sept."),
-        QStringLiteral("oct."),  QStringLiteral("nov."),       QStringLiteral("d\u00e9c.")};
+        QStringLiteral("janv."), QStringLiteral("févr."), QStringLiteral("mars"),
+        QStringLiteral("avr."),  QStringLiteral("mai"),   QStringLiteral("juin"),
+        QStringLiteral("juil."), QStringLiteral("août"),  QStringLiteral("sept."),
+        QStringLiteral("oct."),  QStringLiteral("nov."),  QStringLiteral("déc.")};
     const QString name = names[day.month() - 1];
     return withYear ? name + QStringLiteral("\u00a0") + QString::number(day.year()) : name;
 }
@@ -280,22 +282,22 @@ void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxB
 QString chartLegend()
 {
     return QStringLiteral(
-               "Trait plein\u00a0: le niveau (\u00e9chelle \u00e0 droite)\u00a0; \u25b2\u00a0: "
-               "passage au niveau suivant. Barres\u00a0: les points (\u00e9chelle \u00e0 "
-               "gauche), moyenne des s\u00e9ries des jours de la barre\u00a0; barre "
-               "hachur\u00e9e\u00a0: avec un passage au niveau suivant\u00a0; tirets\u00a0: "
+               "Trait plein\u00a0: le niveau (échelle à droite)\u00a0; ▲\u00a0: "
+               "passage au niveau suivant. Barres\u00a0: les points (échelle à "
+               "gauche), moyenne des séries des jours de la barre\u00a0; barre "
+               "hachurée\u00a0: avec un passage au niveau suivant\u00a0; tirets\u00a0: "
                "%1\u00a0points. Une marche qui descend\u00a0: un retour au niveau d'avant "
-               "(commande \u00ab\u00a0Niveau pr\u00e9c\u00e9dent\u00a0\u00bb).")
+               "(commande «\u00a0Niveau précédent\u00a0»).")
         .arg(levelUpPoints);
 }
 
 QString parentsLegend()
 {
     return QStringLiteral(
-               "Pour lire cette page\u00a0: une s\u00e9rie, c'est %1\u00a0secondes "
-               "d'additions de points sur des cartes. Chaque bonne r\u00e9ponse rapporte un "
-               "point si l'\u00e9l\u00e8ve a regard\u00e9 sous les caches moins de "
-               "%2\u00a0fois. Avec %3\u00a0points ou plus dans une s\u00e9rie, il passe au niveau "
+               "Pour lire cette page\u00a0: une série, c'est %1\u00a0secondes "
+               "d'additions de points sur des cartes. Chaque bonne réponse rapporte un "
+               "point si l'élève a regardé sous les caches moins de "
+               "%2\u00a0fois. Avec %3\u00a0points ou plus dans une série, il passe au niveau "
                "suivant\u00a0; il y a %4\u00a0niveaux, des additions les plus simples aux plus "
                "difficiles.")
         .arg(seriesLength)

@@ -1,19 +1,21 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report that calcul-mental-bilan writes for its command line. It only
 // reads the pupils' files, but for --reunir, which merges a key's pupils
 // into the account's own folder; the one other file it may write is the PDF
 // asked for.
-#include "command.h"
+#include "bilan/command.h"
 
-#include "french.h"
-#include "home.h"
-#include "names.h"
-#include "output.h"
-#include "pdf.h"
-#include "report.h"
-#include "reunite.h"
-#include "search.h"
-#include "text.h"
-#include "wording.h"
+#include "bilan/french.h"
+#include "bilan/names.h"
+#include "bilan/output.h"
+#include "bilan/pdf.h"
+#include "bilan/report.h"
+#include "bilan/reunite.h"
+#include "bilan/search.h"
+#include "bilan/text.h"
+#include "bilan/wording.h"
+#include "players/home.h"
 
 #include <QBuffer>
 #include <QDir>

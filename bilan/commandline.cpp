@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of calcul-mental-bilan, read by Qt's parser; what it
 // says when a command line is wrong, in French.
-#include "command.h"
+#include "bilan/command.h"
 
-#include "wording.h"
+#include "bilan/wording.h"
 
 #include <QCommandLineParser>
 #include <QHash>

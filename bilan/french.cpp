@@ -1,4 +1,6 @@
-#include "french.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/french.h"
 
 namespace bilan {
 
@@ -11,10 +13,10 @@ QString french(QString text)
             continue;
         const QChar before = i > 0 ? text[i - 1] : QChar();
         const QChar after = i + 1 < text.size() ? text[i + 1] : QChar();
-        if (before == u'\u00ab' || after == u'\u00bb' || after == u':')
+        if (before == u'«' || after == u'»' || after == u':')
             text[i] = noBreak;
         else if ((after == u';' || after == u'!' || after == u'?') &&
-                 (before.isLetterOrNumber() || before == u'\u00bb' || before == u')'))
+                 (before.isLetterOrNumber() || before == u'»' || before == u')'))
             text[i] = narrowNoBreak;
     }
     return text;

@@ -1,6 +1,8 @@
-#include "names.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/names.h"
 
-#include "characters.h"
+#include "players/characters.h"
 
 #include <QList>
 

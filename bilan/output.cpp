@@ -1,10 +1,12 @@
-#include "output.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/output.h"
 
-#include "characters.h"
-#include "failure.h"
-#include "filestore.h"
-#include "french.h"
-#include "names.h"
+#include "bilan/french.h"
+#include "bilan/names.h"
+#include "players/characters.h"
+#include "players/failure.h"
+#include "players/filestore.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,7 +157,7 @@ QString leadsTo(const QString &named, const QByteArray &written)
     const QString path = QFile::decodeName(written);
     if (path == QDir::cleanPath(QFileInfo(named).absoluteFilePath()))
         return {};
-    return french(QStringLiteral(" m\u00e8ne \u00e0 %1 et")).arg(quoted(path));
+    return french(QStringLiteral(" mène à %1 et")).arg(quoted(path));
 }
 
 QString kindOf(mode_t mode)
@@ -163,10 +165,10 @@ QString kindOf(mode_t mode)
     if (S_ISFIFO(mode))
         return QStringLiteral("un tube");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("un p\u00e9riph\u00e9rique");
+        return QStringLiteral("un périphérique");
     if (S_ISDIR(mode))
         return QStringLiteral("un dossier");
-    return QStringLiteral("une prise r\u00e9seau");
+    return QStringLiteral("une prise réseau");
 }
 
 // Why nothing may be written where the name leads: links in a circle, or
@@ -174,20 +176,20 @@ QString kindOf(mode_t mode)
 std::optional<QString> linkRefusal(const QString &named, const Resolution &resolution)
 {
     if (resolution.loops)
-        return french(QStringLiteral("%1 : des liens m\u00e8nent en rond ; le bilan n'y est pas "
-                                     "\u00e9crit."))
+        return french(QStringLiteral("%1 : des liens mènent en rond ; le bilan n'y est pas "
+                                     "écrit."))
             .arg(quoted(named));
     if (resolution.foreignLink.isEmpty())
         return std::nullopt;
     const QString link = QFile::decodeName(resolution.foreignLink);
     const QString account = accountName(resolution.foreignOwner);
     if (link == QDir::cleanPath(QFileInfo(named).absoluteFilePath()))
-        return french(QStringLiteral("%1 est un lien qui appartient \u00e0 un autre compte (%2) : "
-                                     "le bilan n'est pas \u00e9crit l\u00e0 o\u00f9 il m\u00e8ne."))
+        return french(QStringLiteral("%1 est un lien qui appartient à un autre compte (%2) : "
+                                     "le bilan n'est pas écrit là où il mène."))
             .arg(quoted(named), quoted(account));
-    return french(QStringLiteral("%1 passe par %2, un lien qui appartient \u00e0 un autre compte "
-                                 "(%3) : le bilan n'est pas \u00e9crit l\u00e0 o\u00f9 il "
-                                 "m\u00e8ne."))
+    return french(QStringLiteral("%1 passe par %2, un lien qui appartient à un autre compte "
+                                 "(%3) : le bilan n'est pas écrit là où il "
+                                 "mène."))
         .arg(quoted(named), quoted(link), quoted(account));
 }
 
@@ -198,9 +200,9 @@ std::optional<QString> placeRefusal(const QString &named, const QByteArray &reso
 {
     for (const QString &dir : dataDirs) {
         if (isInside(resolved, canonical(encoded(dir))))
-            return french(QStringLiteral("%1%2 est dans le dossier des \u00e9l\u00e8ves %3 : le "
-                                         "bilan n'y est pas \u00e9crit, pour ne jamais prendre la "
-                                         "place du fichier d'un \u00e9l\u00e8ve."))
+            return french(QStringLiteral("%1%2 est dans le dossier des élèves %3 : le "
+                                         "bilan n'y est pas écrit, pour ne jamais prendre la "
+                                         "place du fichier d'un élève."))
                 .arg(quoted(named), leadsTo(named, resolved),
                      quoted(QFile::decodeName(canonical(encoded(dir)))));
     }
@@ -214,7 +216,7 @@ std::optional<QString> kindRefusal(const QString &named, const QByteArray &writt
     struct stat st;
     if (lstat(written.constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return french(QStringLiteral("%1%2 est %3, pas un fichier ordinaire : le bilan n'y est "
-                                     "pas \u00e9crit."))
+                                     "pas écrit."))
             .arg(quoted(named), leadsTo(named, written), kindOf(st.st_mode));
     return std::nullopt;
 }
@@ -227,14 +229,14 @@ QString systemReason(int error)
 std::optional<QString> writeStandardOutput(const QByteArray &bytes)
 {
     if (const int error = players::writeEveryByte(STDOUT_FILENO, bytes))
-        return french(QStringLiteral("impossible d'\u00e9crire sur la sortie standard : %1"))
+        return french(QStringLiteral("impossible d'écrire sur la sortie standard : %1"))
             .arg(systemReason(error));
     // A file on a full or failing disk may tell only when it is synced; a
     // pipe or a terminal has nothing to sync.
     struct stat st;
     if (fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && fsync(STDOUT_FILENO) != 0 &&
         errno != EINVAL && errno != EROFS)
-        return french(QStringLiteral("impossible d'\u00e9crire sur la sortie standard : %1"))
+        return french(QStringLiteral("impossible d'écrire sur la sortie standard : %1"))
             .arg(systemReason(errno));
     return std::nullopt;
 }
@@ -251,7 +253,7 @@ OutputTarget outputTarget(const QString &named, const QStringList &dataDirs)
     if (named == u"-")
         return target;
     if (named.isEmpty()) {
-        target.refusal = french(QStringLiteral("le nom du fichier \u00e0 \u00e9crire est vide."));
+        target.refusal = french(QStringLiteral("le nom du fichier à écrire est vide."));
         return target;
     }
     // Standard output is written through its descriptor, never through the
@@ -283,8 +285,8 @@ std::optional<QString> writeOutput(const OutputTarget &target, const QByteArray 
     if (const auto refusal = linkRefusal(target.named, now))
         return refusal;
     if (now.path != encoded(target.path))
-        return french(QStringLiteral("%1 a chang\u00e9 pendant que le bilan se faisait : il n'y "
-                                     "est pas \u00e9crit."))
+        return french(QStringLiteral("%1 a changé pendant que le bilan se faisait : il n'y "
+                                     "est pas écrit."))
             .arg(quoted(target.named));
     try {
         players::saveFile(target.path, {bytes});

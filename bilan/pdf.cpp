@@ -1,11 +1,13 @@
-#include "pdf.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/pdf.h"
 
-#include "chart.h"
-#include "french.h"
-#include "names.h"
-#include "sheet.h"
-#include "text.h"
-#include "wording.h"
+#include "bilan/chart.h"
+#include "bilan/french.h"
+#include "bilan/names.h"
+#include "bilan/sheet.h"
+#include "bilan/text.h"
+#include "bilan/wording.h"
 
 #include <QPdfWriter>
 
@@ -44,7 +46,7 @@ QString legend()
 
 QString pupilTitle(const Pupil &pupil, bool places)
 {
-    return places ? QStringLiteral("%1 \u00b7 %2").arg(escaped(pupil.name), escaped(pupil.place))
+    return places ? QStringLiteral("%1 · %2").arg(escaped(pupil.name), escaped(pupil.place))
                   : escaped(pupil.name);
 }
 
@@ -110,19 +112,19 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
                                  : QList<double>{34, 14, 22, 17, 18, 18, 15, 22, 20},
                           places ? 2 : 1};
     const QStringList headings = classHeadings(places, ClassColumns::Printed);
-    pageTitle(sheet, QStringLiteral("Calcul mental \u2014 bilan de la classe"), subtitle);
+    pageTitle(sheet, QStringLiteral("Calcul mental — bilan de la classe"), subtitle);
     double y = 33;
     headerRow(sheet, y, headings, columns);
     y += headerHeight;
     sheet.setFont(9, false, true);
     if (report.pupils.isEmpty())
         sheet.line({margin + 1, y, contentWidth, rowHeight},
-                   QStringLiteral("Aucun \u00e9l\u00e8ve inscrit."));
+                   QStringLiteral("Aucun élève inscrit."));
     for (qsizetype i = 0; i < progress.size(); ++i) {
         const double height = rowHeight + (progress[i].needsHelp() ? reasonHeight : 0);
         if (y + height > bottomLimit) {
             sheet.newPage();
-            pageTitle(sheet, QStringLiteral("Calcul mental \u2014 bilan de la classe (suite)"),
+            pageTitle(sheet, QStringLiteral("Calcul mental — bilan de la classe (suite)"),
                       subtitle);
             y = 33;
             headerRow(sheet, y, headings, columns);
@@ -147,7 +149,7 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
             sheet.fill({margin, y + 0.8, 1.2, height - 1.6}, Qt::black);
             sheet.setFont(8, false, true);
             sheet.line({margin + 3, y + rowHeight - 1, contentWidth - 4, reasonHeight},
-                       QStringLiteral("\u00c0 aider (%1)\u00a0: %2")
+                       QStringLiteral("À aider (%1)\u00a0: %2")
                            .arg(needWord(progress[i].need), progress[i].reason));
         }
         y += height;
@@ -188,7 +190,7 @@ void pupilCard(Sheet &sheet, const QRectF &box, const Pupil &pupil, const PupilP
         sheet.line(chart, QStringLiteral("Fichier illisible : voir la note (%1).").arg(noteNumber),
                    Qt::AlignHCenter, Qt::darkGray);
     else if (pupil.series.isEmpty())
-        sheet.line(chart, QStringLiteral("Aucune s\u00e9rie enregistr\u00e9e."), Qt::AlignHCenter,
+        sheet.line(chart, QStringLiteral("Aucune série enregistrée."), Qt::AlignHCenter,
                    Qt::darkGray);
     else
         drawProgress(sheet, chart, pupil, barsOnCard, span);
@@ -204,16 +206,15 @@ QString pupilSubtitle(const Pupil &pupil, const PupilProgress &progress, bool pl
     if (pupil.readable && progress.level) {
         if (progress.levelSince.isValid())
             parts.append(QStringLiteral("depuis le %1").arg(frenchDate(progress.levelSince)));
-        parts.append(wording::seriesCount(progress.seriesAtLevel) +
-                     QStringLiteral(" \u00e0 ce niveau"));
+        parts.append(wording::seriesCount(progress.seriesAtLevel) + QStringLiteral(" à ce niveau"));
         if (progress.bestPointsAtLevel)
-            parts.append(QStringLiteral("meilleurs points \u00e0 ce niveau\u00a0: %1")
+            parts.append(QStringLiteral("meilleurs points à ce niveau\u00a0: %1")
                              .arg(*progress.bestPointsAtLevel));
         parts.append(wording::seriesCount(pupil.series.size()) +
-                     QStringLiteral(" dans la p\u00e9riode"));
+                     QStringLiteral(" dans la période"));
     }
     parts.append(QStringLiteral("bilan du %1").arg(frenchDate(today)));
-    return parts.join(QStringLiteral(" \u00b7 "));
+    return parts.join(QStringLiteral(" · "));
 }
 
 void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, bool places,
@@ -221,7 +222,7 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, 
 {
     sheet.setFont(16, true);
     sheet.line({margin, margin, contentWidth, 8},
-               QStringLiteral("Calcul mental \u2014 %1").arg(escaped(pupil.name)));
+               QStringLiteral("Calcul mental — %1").arg(escaped(pupil.name)));
     // The header wraps rather than lose its end.
     double y = margin + 9;
     sheet.setFont(10);
@@ -231,15 +232,14 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, 
     if (progress.needsHelp() && pupil.readable) {
         sheet.setFont(9, true);
         y += sheet.paragraph({margin, y, contentWidth, 10},
-                             QStringLiteral("\u00c0 aider (%1)\u00a0: %2")
+                             QStringLiteral("À aider (%1)\u00a0: %2")
                                  .arg(needWord(progress.need), progress.reason)) +
              1.5;
     }
     if (!pupil.readable || pupil.series.isEmpty()) {
         sheet.setFont(10, false, true);
         if (pupil.readable) {
-            sheet.line({margin, y, contentWidth, 6},
-                       QStringLiteral("Aucune s\u00e9rie enregistr\u00e9e."));
+            sheet.line({margin, y, contentWidth, 6}, QStringLiteral("Aucune série enregistrée."));
             y += 8;
         }
         sheet.paragraph({margin, y, contentWidth, 20}, pupil.note);
@@ -261,13 +261,13 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, 
     const qsizetype fit = qsizetype((bottomLimit - y - 6 - headerHeight) / rowHeight);
     const qsizetype first = qMax<qsizetype>(0, rows.size() - fit);
     sheet.setFont(11, true);
-    sheet.line({margin, y, contentWidth, 6},
-               first == 0 ? QStringLiteral("Toutes les s\u00e9ries")
-                          : QStringLiteral("Les %1 derni\u00e8res s\u00e9ries sur %2")
-                                .arg(rows.size() - first)
-                                .arg(rows.size()));
+    sheet.line({margin, y, contentWidth, 6}, first == 0
+                                                 ? QStringLiteral("Toutes les séries")
+                                                 : QStringLiteral("Les %1 dernières séries sur %2")
+                                                       .arg(rows.size() - first)
+                                                       .arg(rows.size()));
     y += 6;
-    headerRow(sheet, y, QStringList{QStringLiteral("N\u00b0")} + historyHeadings(false), columns);
+    headerRow(sheet, y, QStringList{QStringLiteral("N°")} + historyHeadings(false), columns);
     y += headerHeight;
     for (qsizetype i = first; i < rows.size(); ++i) {
         bodyRow(sheet, y, QStringList{QString::number(i + 1)} + rows[i], columns, i % 2 == 1);
@@ -290,7 +290,7 @@ QRectF pupilChart()
 namespace {
 QString footerText(const Period &period, const QDate &today)
 {
-    return QStringLiteral("Calcul mental \u00b7 bilan du %1 \u00b7 p\u00e9riode\u00a0: %2")
+    return QStringLiteral("Calcul mental · bilan du %1 · période\u00a0: %2")
         .arg(frenchDate(today), wording::periodText(period.from, period.to));
 }
 
@@ -314,12 +314,11 @@ bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, c
         return false;
     sheet.setFooter(footerText(period, today));
     const qsizetype count = report.pupils.size();
-    const QString subtitle =
-        QStringLiteral("Bilan du %1 \u00b7 %2 \u00e9l\u00e8ve%3 \u00b7 p\u00e9riode\u00a0: %4")
-            .arg(frenchDate(today))
-            .arg(count)
-            .arg(count > 1 ? QStringLiteral("s") : QString())
-            .arg(wording::periodText(period.from, period.to));
+    const QString subtitle = QStringLiteral("Bilan du %1 · %2 élève%3 · période\u00a0: %4")
+                                 .arg(frenchDate(today))
+                                 .arg(count)
+                                 .arg(count > 1 ? QStringLiteral("s") : QString())
+                                 .arg(wording::periodText(period.from, period.to));
     const QList<PupilProgress> progress = classProgress(report, period, today);
     QList<Pupil> pupils;
     for (const PupilProgress &p : progress)
@@ -335,7 +334,7 @@ bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, c
             sheet.newPage();
             sheet.setFont(13, true);
             sheet.line({margin, margin, contentWidth, 7},
-                       QStringLiteral("Les progr\u00e8s de chaque \u00e9l\u00e8ve"));
+                       QStringLiteral("Les progrès de chaque élève"));
             sheet.setFont(8);
             sheet.paragraph({margin, margin + 7.5, contentWidth, 11}, legend(), Qt::darkGray);
         }
@@ -388,7 +387,7 @@ bool writePupilPdf(QIODevice *device, const ClassReport &report, const QList<Pup
 {
     QPdfWriter writer(device);
     writer.setTitle(pupils.size() == 1 ? QStringLiteral("Bilan de %1").arg(escaped(pupils[0].name))
-                                       : QStringLiteral("Bilan de chaque \u00e9l\u00e8ve"));
+                                       : QStringLiteral("Bilan de chaque élève"));
     Sheet sheet(writer);
     return pupilPages(sheet, report, pupils, period, today);
 }

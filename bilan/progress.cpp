@@ -1,8 +1,10 @@
-#include "progress.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/progress.h"
 
-#include "cartes.h"
-#include "rules.h"
-#include "wording.h"
+#include "bilan/wording.h"
+#include "engine/cartes.h"
+#include "engine/rules.h"
 
 #include <QMap>
 #include <QRegularExpression>

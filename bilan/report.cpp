@@ -1,12 +1,14 @@
-#include "report.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/report.h"
 
-#include "access.h"
-#include "backup.h"
-#include "errors.h"
-#include "home.h"
-#include "names.h"
-#include "store.h"
-#include "wording.h"
+#include "bilan/access.h"
+#include "bilan/names.h"
+#include "bilan/wording.h"
+#include "engine/errors.h"
+#include "players/backup.h"
+#include "players/home.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ namespace bilan {
 namespace {
 QString noteAbout(const QString &name, const QString &what)
 {
-    return escaped(QStringLiteral("\u00ab %1 \u00bb : %2").arg(name, what));
+    return escaped(QStringLiteral("« %1 » : %2").arg(name, what));
 }
 
 // Pipes, devices and files past the size of any pupil's history are
@@ -46,13 +48,13 @@ QString unreadableNote(const QList<qsizetype> &lines)
     for (qsizetype i = 0; i < qMin<qsizetype>(lines.size(), 3); ++i)
         numbers.append(QString::number(lines[i]));
     if (lines.size() > 3)
-        numbers.append(QStringLiteral("\u2026"));
+        numbers.append(QStringLiteral("…"));
     if (lines.size() == 1)
-        return QStringLiteral("1 ligne ne se lit pas comme une s\u00e9rie et n'est pas "
-                              "compt\u00e9e (ligne %1)")
+        return QStringLiteral("1 ligne ne se lit pas comme une série et n'est pas "
+                              "comptée (ligne %1)")
             .arg(numbers[0]);
-    return QStringLiteral("%1 lignes ne se lisent pas comme des s\u00e9ries et ne sont pas "
-                          "compt\u00e9es (lignes %2)")
+    return QStringLiteral("%1 lignes ne se lisent pas comme des séries et ne sont pas "
+                          "comptées (lignes %2)")
         .arg(lines.size())
         .arg(numbers.join(QStringLiteral(", ")));
 }
@@ -167,8 +169,8 @@ PupilsFolder pupilsFolder(const QString &named)
     if (info.fileName() == way.last() ||
         QFileInfo(dir + QString::fromUtf16(players::lockDirectory)).isDir() || holdsPupilFile(dir))
         return {dir, std::nullopt};
-    return {dir, escaped(QStringLiteral("le dossier \u00ab %1 \u00bb ne contient aucun fichier "
-                                        "d'\u00e9l\u00e8ve ; %2")
+    return {dir, escaped(QStringLiteral("le dossier « %1 » ne contient aucun fichier "
+                                        "d'élève ; %2")
                              .arg(clean, wording::wherePupilsAre()))};
 }
 
@@ -198,7 +200,7 @@ Pupil summarise(const players::PupilRead &file)
     try {
         pupil.level = file.level();
     } catch (const ConversionError &) {
-        faults.append(QStringLiteral("la deuxi\u00e8me ligne n'est pas un niveau"));
+        faults.append(QStringLiteral("la deuxième ligne n'est pas un niveau"));
     }
     players::History history = file.history();
     pupil.series = std::move(history.series);

@@ -1,10 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reunite.h"
+#include "bilan/reunite.h"
 
-#include "errors.h"
-#include "names.h"
-#include "pupillist.h"
-#include "store.h"
+#include "bilan/names.h"
+#include "engine/errors.h"
+#include "players/pupillist.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QSet>

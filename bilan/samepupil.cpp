@@ -1,9 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "samepupil.h"
+#include "bilan/samepupil.h"
 
-#include "errors.h"
-#include "merge.h"
-#include "pupilfile.h"
+#include "engine/errors.h"
+#include "players/merge.h"
+#include "players/pupilfile.h"
 
 #include <QHash>
 

@@ -1,7 +1,8 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "report.h"
+#include "bilan/report.h"
 
 #include <QList>
 #include <QString>

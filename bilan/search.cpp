@@ -1,6 +1,8 @@
-#include "search.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/search.h"
 
-#include "characters.h"
+#include "players/characters.h"
 
 namespace bilan {
 
@@ -22,9 +24,9 @@ QString searchKey(const QString &name)
         default:
             break;
         }
-        if (c == U'\u0153' || c == U'\u0152')
+        if (c == U'œ' || c == U'Œ')
             key += QStringLiteral("oe");
-        else if (c == U'\u00e6' || c == U'\u00c6')
+        else if (c == U'æ' || c == U'Æ')
             key += QStringLiteral("ae");
         else
             key += QString::fromUcs4(&c, 1);

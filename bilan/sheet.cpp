@@ -1,6 +1,8 @@
-#include "sheet.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/sheet.h"
 
-#include "french.h"
+#include "bilan/french.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -101,8 +103,7 @@ void Sheet::drawFooter()
     const QFont kept = m_painter.font();
     setFont(7);
     line({margin, pageHeight - 11, pageWidth - 2 * margin, 4},
-         QStringLiteral("%1 \u00b7 page %2").arg(m_footer).arg(m_page), Qt::AlignRight,
-         Qt::darkGray);
+         QStringLiteral("%1 · page %2").arg(m_footer).arg(m_page), Qt::AlignRight, Qt::darkGray);
     m_painter.setFont(kept);
 }
 

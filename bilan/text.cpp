@@ -1,8 +1,10 @@
-#include "text.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/text.h"
 
-#include "french.h"
-#include "names.h"
-#include "wording.h"
+#include "bilan/french.h"
+#include "bilan/names.h"
+#include "bilan/wording.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -198,7 +200,7 @@ QString aligned(const QList<QStringList> &rows, const QList<bool> &right, qsizet
                 break;
             kept = next;
         }
-        return kept + u'\u2026';
+        return kept + u'…';
     };
     QString text;
     auto addLine = [&](const QStringList &row) {
@@ -294,20 +296,20 @@ QString classCsv(const ClassReport &report, const Period &period, const QDate &t
 
 QString historyText(const Pupil &pupil, bool places, const Period &period, const QDate &today)
 {
-    QString text = french(QStringLiteral("\u00c9l\u00e8ve : %1\n")).arg(escaped(pupil.name));
+    QString text = french(QStringLiteral("Élève : %1\n")).arg(escaped(pupil.name));
     if (places)
         text += french(QStringLiteral("Dossier : %1\n")).arg(escaped(pupil.place));
     if (!pupil.readable)
-        return text + french(QStringLiteral("Niveau : ?\nS\u00e9ries : ?\n"));
-    text += french(QStringLiteral("Niveau : %1\nS\u00e9ries : %2\n"))
+        return text + french(QStringLiteral("Niveau : ?\nSéries : ?\n"));
+    text += french(QStringLiteral("Niveau : %1\nSéries : %2\n"))
                 .arg(pupil.level ? QString::number(*pupil.level) : unknown)
                 .arg(pupil.series.size());
     if (!period.isOpen())
         text += french(QStringLiteral("Période : %1\n"))
                     .arg(wording::reportPeriod(period.from, periodEnd(period, today)));
     if (pupil.series.isEmpty())
-        return text + QStringLiteral("Aucune s\u00e9rie enregistr\u00e9e.\n");
-    QList<QStringList> rows{QStringList{QStringLiteral("N\u00b0")} + historyHeadings(false)};
+        return text + QStringLiteral("Aucune série enregistrée.\n");
+    QList<QStringList> rows{QStringList{QStringLiteral("N°")} + historyHeadings(false)};
     const QList<QStringList> series = historyRows(pupil, false, DateForm::French);
     for (qsizetype i = 0; i < series.size(); ++i)
         rows.append(QStringList{QString::number(i + 1)} + series[i]);

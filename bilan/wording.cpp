@@ -1,8 +1,10 @@
-#include "wording.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/wording.h"
 
-#include "home.h"
-#include "progress.h"
-#include "text.h"
+#include "bilan/progress.h"
+#include "bilan/text.h"
+#include "players/home.h"
 
 namespace bilan::wording {
 
@@ -16,8 +18,8 @@ QString classDayCount(qsizetype count)
 
 QString seriesCount(qsizetype count)
 {
-    return count > 1 ? QStringLiteral("%1\u00a0s\u00e9ries").arg(count)
-                     : QStringLiteral("%1\u00a0s\u00e9rie").arg(count);
+    return count > 1 ? QStringLiteral("%1\u00a0séries").arg(count)
+                     : QStringLiteral("%1\u00a0série").arg(count);
 }
 
 QString stuckReason(qint32 level, const QDate &since, qsizetype series,
@@ -40,7 +42,7 @@ QString stoppedReason(const QDate &lastPlayed, qsizetype classDays)
 
 QString noSeriesReason()
 {
-    return QStringLiteral("aucune s\u00e9rie enregistr\u00e9e");
+    return QStringLiteral("aucune série enregistrée");
 }
 
 QString unreadableReason(bool fileRead)
@@ -76,15 +78,9 @@ QString heading::reason()
 
 QStringList terminalHeadings()
 {
-    return {heading::pupil(),
-            QStringLiteral("Niv."),
-            QStringLiteral("Depuis"),
-            QStringLiteral("S\u00e9r."),
-            QStringLiteral("Pts"),
-            QStringLiteral("Max"),
-            QStringLiteral("Derni\u00e8re"),
-            QStringLiteral("7\u00a0j"),
-            QStringLiteral("Aide")};
+    return {heading::pupil(),           QStringLiteral("Niv."),     QStringLiteral("Depuis"),
+            QStringLiteral("Sér."),     QStringLiteral("Pts"),      QStringLiteral("Max"),
+            QStringLiteral("Dernière"), QStringLiteral("7\u00a0j"), QStringLiteral("Aide")};
 }
 
 QStringList printedHeadings()
@@ -92,12 +88,12 @@ QStringList printedHeadings()
     return {heading::pupil(),
             heading::level(),
             QStringLiteral("Au niveau depuis"),
-            QStringLiteral("S\u00e9ries au niveau"),
+            QStringLiteral("Séries au niveau"),
             QStringLiteral("Derniers points au niveau"),
             QStringLiteral("Meilleurs points au niveau"),
-            QStringLiteral("S\u00e9ries"),
-            QStringLiteral("Derni\u00e8re s\u00e9rie"),
-            QStringLiteral("S\u00e9ries en 7\u00a0jours")};
+            QStringLiteral("Séries"),
+            QStringLiteral("Dernière série"),
+            QStringLiteral("Séries en 7\u00a0jours")};
 }
 
 QStringList fullHeadings()
@@ -113,9 +109,9 @@ QString needWord(Need need)
 {
     switch (need) {
     case Need::Stuck:
-        return QStringLiteral("bloqu\u00e9");
+        return QStringLiteral("bloqué");
     case Need::Stopped:
-        return QStringLiteral("arr\u00eat");
+        return QStringLiteral("arrêt");
     case Need::NoSeries:
         return QStringLiteral("aucune");
     case Need::Unreadable:
@@ -128,13 +124,12 @@ QString needWord(Need need)
 
 QString terminalLegend()
 {
-    return QStringLiteral(
-               "Niv.\u00a0: niveau jou\u00e9\u00a0; Depuis\u00a0: jour o\u00f9 il a "
-               "\u00e9t\u00e9 atteint\u00a0; S\u00e9r.\u00a0: s\u00e9ries \u00e0 ce "
-               "niveau\u00a0; Pts et Max\u00a0: points de la derni\u00e8re s\u00e9rie et "
-               "meilleurs points \u00e0 ce niveau\u00a0; Derni\u00e8re\u00a0: "
-               "derni\u00e8re s\u00e9rie\u00a0; 7\u00a0j\u00a0: s\u00e9ries des 7 derniers "
-               "jours.\n") +
+    return QStringLiteral("Niv.\u00a0: niveau joué\u00a0; Depuis\u00a0: jour où il a "
+                          "été atteint\u00a0; Sér.\u00a0: séries à ce "
+                          "niveau\u00a0; Pts et Max\u00a0: points de la dernière série et "
+                          "meilleurs points à ce niveau\u00a0; Dernière\u00a0: "
+                          "dernière série\u00a0; 7\u00a0j\u00a0: séries des 7 derniers "
+                          "jours.\n") +
            needsLegend();
 }
 
@@ -146,7 +141,7 @@ QString periodText(const QDate &from, const QDate &to)
         return QStringLiteral("depuis le %1").arg(frenchDate(from));
     if (to.isValid())
         return QStringLiteral("jusqu'au %1").arg(frenchDate(to));
-    return QStringLiteral("toutes les s\u00e9ries");
+    return QStringLiteral("toutes les séries");
 }
 
 QString reportPeriod(const QDate &from, const QDate &end)

@@ -1,8 +1,10 @@
-#include "yearend.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bilan/yearend.h"
 
-#include "errors.h"
-#include "output.h"
-#include "report.h"
+#include "bilan/output.h"
+#include "bilan/report.h"
+#include "engine/errors.h"
 
 #include <QFile>
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The player chooser of a class of 20, on a French keyboard: a pupil who
 types their name keeps it, whatever the pointer and the wheel do, unless they
 choose another name deliberately (a click on a row, the arrows then Return).

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Answers typed on the keyboards pupils have: the top row of a French AZERTY
 and of a US QWERTY keyboard, and the numeric keypad; and the other roads into
 the answer field: a dead key before a digit types the digit, any other dead

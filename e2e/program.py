@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program, started with a HOME of its own, and what a pupil sees of it.
 
 Positions are those of the window layout, relative to the client area of the

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drive the built program from outside, under Xvfb, as a pupil would.
 
     run_e2e.py --program build/app/calcul-mental --out build/e2e/out [--only NAME ...]

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a pupil does with the program, and what they must see.
 
 Each scenario starts the program with an empty HOME of its own. The two that

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The teacher's window, started from its desktop entry's Exec line: the
 teacher's code chosen at first use and asked again, then a pupil registered
 with a typo is renamed and a pupil who left goes to the trash, with the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private X server and the pupil's hands on it: pointer, keyboard, screenshots.
 
 Everything goes through the harnesses' X toolkit (tools/python/xharness.py):

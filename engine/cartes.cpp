@@ -1,6 +1,8 @@
-#include "cartes.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/cartes.h"
 
-#include "rules.h"
+#include "engine/rules.h"
 
 #include <cassert>
 

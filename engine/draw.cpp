@@ -1,4 +1,6 @@
-#include "draw.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/draw.h"
 
 qint32 drawProblem(const GameState &s, const RandomDraw &random)
 {

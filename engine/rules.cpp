@@ -1,6 +1,8 @@
-#include "rules.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/rules.h"
 
-#include "errors.h"
+#include "engine/errors.h"
 
 #include <QList>
 
@@ -33,7 +35,7 @@ QString quoted(const QString &text)
     qsizetype cut = quotedLength;
     if (text[cut - 1].isHighSurrogate())
         --cut; // never half of a character
-    return text.left(cut) + u'\u2026';
+    return text.left(cut) + u'…';
 }
 } // namespace
 

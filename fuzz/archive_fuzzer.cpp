@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tries any bytes as a backup of pupils' files: the reader must refuse it or
 // give pupils that each keep within a pupil's file size, never crash, leak
 // or run past its bounds.
-#include "backup.h"
-#include "pupilfile.h"
+#include "players/backup.h"
+#include "players/pupilfile.h"
 
 #include <cstdint>
 #include <cstdio>

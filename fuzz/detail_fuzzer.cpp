@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads any bytes as a pupil's detail file, and checks that every series it
 // takes is one the program could have written, written back the same.
-#include "detail.h"
-#include "errors.h"
+#include "engine/errors.h"
+#include "players/detail.h"
 
 #include <QByteArray>
 

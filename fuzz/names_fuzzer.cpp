@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tries any text as a new pupil's name: registration must refuse it, or the
 // name must show something, read unlike every other, and make one file of
 // its own that loads, records and lists under that very name.
-#include "characters.h"
-#include "errors.h"
-#include "store.h"
+#include "engine/errors.h"
+#include "players/characters.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,10 +37,10 @@ const QString &dataDir()
         static QTemporaryDir tmp(base + QStringLiteral("/names-fuzz-XXXXXX"));
         check(tmp.isValid(), "temporary directory");
         const QString d = tmp.path() + u'/';
-        players::PupilStore(d).create(QStringLiteral("L\u00e9a"), {"Ton niveau :", "3", "x"});
+        players::PupilStore(d).create(QStringLiteral("Léa"), {"Ton niveau :", "3", "x"});
         QDir(d).mkdir(QStringLiteral("classe"));
         QDir(d).mkdir(QStringLiteral(".verrous"));
-        QFile::link(d + QStringLiteral("nulle-part/rien"), d + QStringLiteral("fant\u00f4me"));
+        QFile::link(d + QStringLiteral("nulle-part/rien"), d + QStringLiteral("fantôme"));
         return d;
     }();
     return dir;
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // there.
     const QString shown = players::readAs(name);
     check(!shown.isEmpty(), "accepted name shows something", name);
-    check(shown != players::readAs(QStringLiteral("L\u00e9a")), "accepted name reads apart", name);
+    check(shown != players::readAs(QStringLiteral("Léa")), "accepted name reads apart", name);
     check(QFile::encodeName(path).size() <= players::maxPathBytes, "accepted length", name);
 
     // Register, record a series and load, as the window does.

@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads any bytes as a pupil's file, records a series into it, and checks
 // that the rewrite keeps every line from the third on byte for byte, or,
 // when the level does not read, that the file is left as it was.
-#include "errors.h"
-#include "pupilfile.h"
+#include "engine/errors.h"
+#include "players/pupilfile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -96,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Record a series into a file holding these bytes, as enregistrer does.
-    const QString name = QStringLiteral("\u00e9l\u00e8ve");
+    const QString name = QStringLiteral("élève");
     const QString path = players::pupilPath(dataDir(), name);
     {
         QFile file(path);

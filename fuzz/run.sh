@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the reading and rewriting of a pupil's file, the reading of a
 # pupil's detail file, the name checks of registration and the reading of
 # backups (.tar.gz), with libFuzzer under AddressSanitizer and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, checked as a user would meet it.
 #   packaging/check.sh        build the package from debian/ in build-deb/ (the
 #                             unit suites run inside), run lintian --pedantic,

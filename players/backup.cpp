@@ -1,9 +1,11 @@
-#include "backup.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/backup.h"
 
-#include "errors.h"
-#include "failure.h"
-#include "home.h"
-#include "pupilfile.h"
+#include "engine/errors.h"
+#include "players/failure.h"
+#include "players/home.h"
+#include "players/pupilfile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -28,7 +30,7 @@ using Reader = std::unique_ptr<struct archive, Closer>;
 
 QString quotedText(const QString &text)
 {
-    return QStringLiteral("\u00ab %1 \u00bb").arg(text);
+    return QStringLiteral("« %1 »").arg(text);
 }
 
 // Bytes of a member's path shown to the teacher; what is not UTF-8 shows
@@ -72,7 +74,7 @@ public:
 private:
     static QString damaged()
     {
-        return QStringLiteral("elle est ab\u00eem\u00e9e ou n'est pas une archive .tar.gz");
+        return QStringLiteral("elle est abîmée ou n'est pas une archive .tar.gz");
     }
 
     ArchiveContents refused(const QString &why)
@@ -97,15 +99,14 @@ private:
         if (out > 2 * bounds.totalBytes)
             return tooLarge();
         if (out > ratioFrom && out / qMax<qint64>(in, 1) > bounds.ratio)
-            return QStringLiteral("elle se d\u00e9compresse en bien plus d'octets qu'elle n'en "
-                                  "contient (une bombe de d\u00e9compression ?)");
+            return QStringLiteral("elle se décompresse en bien plus d'octets qu'elle n'en "
+                                  "contient (une bombe de décompression ?)");
         return std::nullopt;
     }
 
     QString tooLarge() const
     {
-        return QStringLiteral(
-                   "elle est trop grande une fois d\u00e9compress\u00e9e (plus de %1 Mo)")
+        return QStringLiteral("elle est trop grande une fois décompressée (plus de %1 Mo)")
             .arg(bounds.totalBytes / (1024 * 1024));
     }
 
@@ -150,14 +151,14 @@ private:
             return skipped();
         }
         if (size > maxPupilFileBytes) {
-            note(path, QStringLiteral("est trop grand pour le fichier d'un \u00e9l\u00e8ve (plus "
+            note(path, QStringLiteral("est trop grand pour le fichier d'un élève (plus "
                                       "de %1 Mo)")
                            .arg(maxPupilFileBytes / (1024 * 1024)));
             return skipped();
         }
         for (const ArchivedPupil &pupil : std::as_const(contents.pupils)) {
             if (pupil.name == *name) {
-                note(path, QStringLiteral("est un deuxi\u00e8me fichier de ce nom"));
+                note(path, QStringLiteral("est un deuxième fichier de ce nom"));
                 return skipped();
             }
         }
@@ -178,8 +179,7 @@ private:
         for (;;) {
             if (got == bytes.size()) {
                 if (got > maxPupilFileBytes) {
-                    note(path,
-                         QStringLiteral("est trop grand pour le fichier d'un \u00e9l\u00e8ve"));
+                    note(path, QStringLiteral("est trop grand pour le fichier d'un élève"));
                     return skipped();
                 }
                 bytes.resize(qMin<qsizetype>(got * 2 + 4096, maxPupilFileBytes + 1));
@@ -217,7 +217,7 @@ ArchiveContents named(ArchiveContents contents, const QString &path)
     const QString archive = QStringLiteral("l'archive %1").arg(quotedText(path));
     if (contents.refusal)
         contents.refusal =
-            QStringLiteral("%1 ne peut pas \u00eatre lue : %2").arg(archive, *contents.refusal);
+            QStringLiteral("%1 ne peut pas être lue : %2").arg(archive, *contents.refusal);
     for (QString &note : contents.notes)
         note = QStringLiteral("%1 : %2").arg(archive, note);
     return contents;

@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "pupillist.h"
-#include "store.h"
+#include "players/pupillist.h"
+#include "players/store.h"
 
 #include <QByteArray>
 #include <QList>

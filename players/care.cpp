@@ -1,14 +1,16 @@
-#include "care.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/care.h"
 
-#include "characters.h"
-#include "detail.h"
-#include "failure.h"
-#include "filestore.h"
-#include "inuse.h"
-#include "merge.h"
-#include "move.h"
-#include "pupillist.h"
-#include "rules.h"
+#include "engine/rules.h"
+#include "players/characters.h"
+#include "players/detail.h"
+#include "players/failure.h"
+#include "players/filestore.h"
+#include "players/inuse.h"
+#include "players/merge.h"
+#include "players/move.h"
+#include "players/pupillist.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,17 +62,17 @@ public:
         const std::optional<FileIdentity> now = identityAt(fileOf(pupil));
         if (!now) {
             release();
-            refuse(QStringLiteral("Le fichier de %1 n'est plus l\u00e0 : il a \u00e9t\u00e9 "
-                                  "renomm\u00e9 ou retir\u00e9 ailleurs depuis l'affichage. Rien "
-                                  "n'a \u00e9t\u00e9 chang\u00e9 ; la liste est actualis\u00e9e.")
+            refuse(QStringLiteral("Le fichier de %1 n'est plus là : il a été "
+                                  "renommé ou retiré ailleurs depuis l'affichage. Rien "
+                                  "n'a été changé ; la liste est actualisée.")
                        .arg(quotedName(pupil.name)));
         }
         if (now != pupil.identity) {
             release();
-            refuse(QStringLiteral("Le fichier de %1 a chang\u00e9 depuis l'affichage (une "
-                                  "s\u00e9rie vient peut-\u00eatre d'\u00eatre "
-                                  "enregistr\u00e9e). Rien n'a \u00e9t\u00e9 chang\u00e9 ; "
-                                  "regardez la liste actualis\u00e9e puis recommencez.")
+            refuse(QStringLiteral("Le fichier de %1 a changé depuis l'affichage (une "
+                                  "série vient peut-être d'être "
+                                  "enregistrée). Rien n'a été changé ; "
+                                  "regardez la liste actualisée puis recommencez.")
                        .arg(quotedName(pupil.name)));
         }
     }
@@ -123,8 +125,8 @@ void checkOwnFile(const SeenPupil &pupil)
 
 QString takenText(const QString &name)
 {
-    return QStringLiteral("Il y a d\u00e9j\u00e0 un \u00e9l\u00e8ve (ou un fichier) "
-                          "nomm\u00e9 %1 dans ce dossier.")
+    return QStringLiteral("Il y a déjà un élève (ou un fichier) "
+                          "nommé %1 dans ce dossier.")
         .arg(quotedName(name));
 }
 
@@ -148,24 +150,23 @@ QString refusalText(const QString &dataDir, const QString &name, const QString &
     case Refusal::Blank:
         return QStringLiteral("Le nouveau nom est vide.");
     case Refusal::Prompt:
-        return QStringLiteral("%1 n'est pas un nom d'\u00e9l\u00e8ve.").arg(quotedName(name));
+        return QStringLiteral("%1 n'est pas un nom d'élève.").arg(quotedName(name));
     case Refusal::Slash:
-        return QStringLiteral("Un nom ne peut pas contenir de barre oblique \u00ab\u00a0/\u00a0"
-                              "\u00bb.");
+        return QStringLiteral("Un nom ne peut pas contenir de barre oblique «\u00a0/\u00a0"
+                              "».");
     case Refusal::Control:
-        return QStringLiteral("Un nom ne peut pas contenir de retour \u00e0 la ligne ni de "
-                              "caract\u00e8re invisible.");
+        return QStringLiteral("Un nom ne peut pas contenir de retour à la ligne ni de "
+                              "caractère invisible.");
     case Refusal::Exists:
         return takenText(name);
     case Refusal::LookAlike:
-        return QStringLiteral("Le nom %1 se lit comme celui d'un \u00e9l\u00e8ve d\u00e9j\u00e0 "
+        return QStringLiteral("Le nom %1 se lit comme celui d'un élève déjà "
                               "inscrit.")
             .arg(quotedName(name));
     case Refusal::TooLong:
         return QStringLiteral("Le nom %1 est trop long.").arg(quotedName(name));
     case Refusal::Reserved:
-        return QStringLiteral("Le nom %1 est r\u00e9serv\u00e9 par le programme.")
-            .arg(quotedName(name));
+        return QStringLiteral("Le nom %1 est réservé par le programme.").arg(quotedName(name));
     }
     return {};
 }
@@ -196,7 +197,7 @@ void setPupilLevel(const SeenPupil &pupil, qint32 level)
     // Such a file is not read either: the level it holds is not known.
     if (nameIsNotText(pupil))
         refuse(QStringLiteral("Le nom du fichier de %1 n'est pas en UTF-8 : renommez d'abord "
-                              "l'\u00e9l\u00e8ve. Rien n'a \u00e9t\u00e9 chang\u00e9.")
+                              "l'élève. Rien n'a été changé.")
                    .arg(quotedName(pupil.name)));
     const CareGuard guard(pupil);
     checkOwnFile(pupil);
@@ -209,8 +210,8 @@ void setPupilLevel(const SeenPupil &pupil, qint32 level)
     const QByteArray bytes = joinLines(repairedLines(splitLines(original.bytes), level));
     // A file past the size the reader takes could never be read again.
     if (bytes.size() > maxPupilFileBytes)
-        refuse(QStringLiteral("Le fichier de %1 d\u00e9passerait la taille d'un fichier "
-                              "d'\u00e9l\u00e8ve (%2 Mo). Rien n'a \u00e9t\u00e9 chang\u00e9.")
+        refuse(QStringLiteral("Le fichier de %1 dépasserait la taille d'un fichier "
+                              "d'élève (%2 Mo). Rien n'a été changé.")
                    .arg(quotedName(pupil.name))
                    .arg(maxPupilFileBytes / (1024 * 1024)));
     replaceFile(guard.lock, path, original, {bytes});
@@ -223,8 +224,8 @@ void removePupil(const SeenPupil &pupil)
     try {
         moveToTrash(fileOf(pupil));
     } catch (const FileError &e) {
-        refuse(QStringLiteral("Le fichier de %1 n'a pas pu \u00eatre mis \u00e0 la corbeille "
-                              "(%2). Il reste \u00e0 sa place.")
+        refuse(QStringLiteral("Le fichier de %1 n'a pas pu être mis à la corbeille "
+                              "(%2). Il reste à sa place.")
                    .arg(quotedName(pupil.name), e.message()));
     }
     trashDetail(pupil.dataDir, ownName(pupil));

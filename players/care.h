@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "inuse.h"
-#include "pupilfile.h"
+#include "players/inuse.h"
+#include "players/pupilfile.h"
 
 #include <QString>
 

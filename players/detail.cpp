@@ -1,10 +1,12 @@
-#include "detail.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/detail.h"
 
-#include "errors.h"
-#include "failure.h"
-#include "filestore.h"
-#include "move.h"
-#include "pupilfile.h"
+#include "engine/errors.h"
+#include "players/failure.h"
+#include "players/filestore.h"
+#include "players/move.h"
+#include "players/pupilfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -83,7 +85,7 @@ bool readSeries(QByteArrayView line, SeriesDetail &series)
 
 QString cannotWrite()
 {
-    return QStringLiteral("Impossible d'\u00e9crire le d\u00e9tail");
+    return QStringLiteral("Impossible d'écrire le détail");
 }
 
 // Makes the detail folder, fitted to the data directory as the lock folder
@@ -138,13 +140,13 @@ QByteArray detailLine(const SeriesDetail &series)
 DetailRead parseDetail(QByteArrayView bytes)
 {
     if (bytes.size() > maxDetailBytes)
-        throw FileError(QStringLiteral("Le d\u00e9tail d\u00e9passe %1 Mo.")
-                            .arg(maxDetailBytes / (1024 * 1024)));
+        throw FileError(
+            QStringLiteral("Le détail dépasse %1 Mo.").arg(maxDetailBytes / (1024 * 1024)));
     QByteArray text = bytes.toByteArray();
     normalizeLineEnds(text);
     const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines[0] != detailHeading)
-        throw FileError(QStringLiteral("Le d\u00e9tail n'est pas de la version 1."));
+        throw FileError(QStringLiteral("Le détail n'est pas de la version 1."));
     DetailRead read;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty() && i == lines.size() - 1)
@@ -191,8 +193,7 @@ void recordDetail(const QString &dataDir, const QString &name, const QByteArray 
         QByteArray normalized = kept;
         normalizeLineEnds(normalized);
         if (!normalized.startsWith(QByteArray(detailHeading) + '\n'))
-            fail(cannotWrite(), path,
-                 QStringLiteral("ce n'est pas un d\u00e9tail de la version 1"));
+            fail(cannotWrite(), path, QStringLiteral("ce n'est pas un détail de la version 1"));
         kept = normalized.mid(qstrlen(detailHeading) + 1);
     }
     const QByteArray added = line + '\n';
@@ -261,7 +262,7 @@ void moveDetail(const QString &dataDir, const QByteArray &fromName, const QByteA
         if (present(to))
             moveToTrash(to);
         if (const int error = moveWithoutReplacing(from, to))
-            fail(QStringLiteral("Impossible de renommer le d\u00e9tail"), QFile::decodeName(from),
+            fail(QStringLiteral("Impossible de renommer le détail"), QFile::decodeName(from),
                  error);
     } catch (const FileError &e) {
         noteLostDetail(dataDir, QFile::decodeName(toName), {}, e.message());

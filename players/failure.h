@@ -1,6 +1,8 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "errors.h"
+#include "engine/errors.h"
 
 #include <QDir>
 #include <QString>
@@ -10,7 +12,7 @@ namespace players {
 
 inline QString quoted(const QString &path)
 {
-    return QStringLiteral("\u00ab %1 \u00bb").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("« %1 »").arg(QDir::toNativeSeparators(path));
 }
 
 // The system's description of an error number, in French where the system

@@ -1,6 +1,8 @@
-#include "filelines.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/filelines.h"
 
-#include "pupilfile.h"
+#include "players/pupilfile.h"
 
 namespace players {
 

@@ -1,7 +1,9 @@
-#include "filestore.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/filestore.h"
 
-#include "failure.h"
-#include "pupilfile.h"
+#include "players/failure.h"
+#include "players/pupilfile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -23,7 +25,7 @@ namespace {
 void writeAll(int fd, QByteArrayView bytes, const QString &path)
 {
     if (const int error = writeEveryByte(fd, bytes))
-        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, error);
+        fail(QStringLiteral("Impossible d'écrire le fichier"), path, error);
 }
 
 // Writes the pieces into a file just made at `made`, syncs and closes it;
@@ -64,9 +66,9 @@ mode_t usualMode(mode_t all)
 [[noreturn]] void clash(const QString &path)
 {
     fail(QStringLiteral("Impossible d'enregistrer le fichier"), path,
-         QStringLiteral("il a chang\u00e9 pendant l'\u00e9criture, sans doute enregistr\u00e9 "
-                        "en m\u00eame temps depuis un autre ordinateur (ce dossier partag\u00e9 "
-                        "ne verrouille pas ses fichiers). Rien n'y a \u00e9t\u00e9 remplac\u00e9"));
+         QStringLiteral("il a changé pendant l'écriture, sans doute enregistré "
+                        "en même temps depuis un autre ordinateur (ce dossier partagé "
+                        "ne verrouille pas ses fichiers). Rien n'y a été remplacé"));
 }
 
 // Whether the file at path is still the one the writer read: the same file
@@ -170,7 +172,7 @@ QByteArray makeTemporary(const DirectoryLock &lock, int &fd)
     // The lock directory may belong to another account: the pupil's file
     // is not at fault then.
     if (fd < 0)
-        fail(QStringLiteral("Impossible d'\u00e9crire dans le dossier de verrouillage"),
+        fail(QStringLiteral("Impossible d'écrire dans le dossier de verrouillage"),
              lock.directory(), errno);
     return made;
 }
@@ -205,7 +207,7 @@ bool makeLockDirectory(const FolderOwner &owner, const QString &dir)
     const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     try {
         if (fd < 0)
-            fail(QStringLiteral("Impossible de cr\u00e9er le dossier de verrouillage"), dir, errno);
+            fail(QStringLiteral("Impossible de créer le dossier de verrouillage"), dir, errno);
         fitToFolder(fd, owner, usualMode(0777), dir);
     } catch (...) {
         if (fd >= 0)
@@ -273,8 +275,8 @@ void fitToFolder(int fd, const FolderOwner &owner, mode_t permissions, const QSt
         if ((st.st_uid != owner.uid || st.st_gid != owner.gid) &&
             ::fchown(fd, owner.uid, owner.gid) != 0 && st.st_gid != owner.gid &&
             ::fchown(fd, uid_t(-1), owner.gid) != 0)
-            fail(QStringLiteral("Impossible de donner le propri\u00e9taire et le groupe du "
-                                "dossier des \u00e9l\u00e8ves \u00e0"),
+            fail(QStringLiteral("Impossible de donner le propriétaire et le groupe du "
+                                "dossier des élèves à"),
                  path, errno);
         // What the group may read, it may write where it writes the
         // directory; a file made private stays so.
@@ -293,10 +295,10 @@ DirectoryLock::DirectoryLock(const QString &dataDir)
 {
     // Most times it is already there.
     if (!makeLockDirectory(owner, lockDir))
-        fail(QStringLiteral("Impossible de cr\u00e9er le dossier de verrouillage"), lockDir, errno);
+        fail(QStringLiteral("Impossible de créer le dossier de verrouillage"), lockDir, errno);
     fd = openLock(owner, lockPath);
     if (fd < 0)
-        fail(QStringLiteral("Impossible de cr\u00e9er le verrou"), lockPath, errno);
+        fail(QStringLiteral("Impossible de créer le verrou"), lockPath, errno);
     // A recording holds the lock for milliseconds; the wait is for another
     // copy of the program recording in the same directory.
     const QDeadlineTimer deadline(10000);
@@ -309,7 +311,7 @@ DirectoryLock::DirectoryLock(const QString &dataDir)
             return;
         if (deadline.hasExpired()) {
             ::close(fd);
-            fail(QStringLiteral("Le dossier est occup\u00e9"), dataDir,
+            fail(QStringLiteral("Le dossier est occupé"), dataDir,
                  QStringLiteral("un autre enregistrement est en cours"));
         }
         QThread::msleep(pause);
@@ -357,7 +359,7 @@ void replaceFile(const DirectoryLock &lock, const QString &path, const Original 
     QByteArray beside = target + ".XXXXXX";
     fd = ::mkostemp(beside.data(), O_CLOEXEC);
     if (fd < 0)
-        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, errno);
+        fail(QStringLiteral("Impossible d'écrire le fichier"), path, errno);
     putInPlace(fd, beside, target, pieces, path, placing);
 }
 
@@ -367,22 +369,21 @@ void saveFile(const QString &path, const QList<QByteArrayView> &pieces)
     QByteArray temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        fail(QStringLiteral("Impossible d'\u00e9crire le fichier"), path, errno);
+        fail(QStringLiteral("Impossible d'écrire le fichier"), path, errno);
     putInPlace(fd, temporary, target, pieces, path);
 }
 
 namespace {
 [[noreturn]] void failToCreate(const QString &path, int error)
 {
-    fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path,
-         error == EEXIST ? QStringLiteral("un fichier de ce nom existe d\u00e9j\u00e0")
-                         : systemError(error));
+    fail(QStringLiteral("Impossible de créer le fichier"), path,
+         error == EEXIST ? QStringLiteral("un fichier de ce nom existe déjà") : systemError(error));
 }
 } // namespace
 
 void createFile(const DirectoryLock &lock, const QString &path, QByteArrayView bytes)
 {
-    const QString cannotCreate = QStringLiteral("Impossible de cr\u00e9er le fichier");
+    const QString cannotCreate = QStringLiteral("Impossible de créer le fichier");
     const QByteArray target = QFile::encodeName(path);
     int fd = -1;
     const QByteArray temporary = makeTemporary(lock, fd);

@@ -1,6 +1,8 @@
-#include "home.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/home.h"
 
-#include "failure.h"
+#include "players/failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,11 +37,10 @@ QString dataDirectory(const QString &home)
 
 void makeDataDirectory(const QString &home)
 {
-    const QString cannotMake =
-        QStringLiteral("Impossible de cr\u00e9er le dossier des \u00e9l\u00e8ves");
+    const QString cannotMake = QStringLiteral("Impossible de créer le dossier des élèves");
     if (home.isEmpty())
         throw FileError(cannotMake + QStringLiteral(" : le dossier personnel est inconnu (HOME "
-                                                    "n'est pas d\u00e9fini et le compte n'en a "
+                                                    "n'est pas défini et le compte n'en a "
                                                     "pas)"));
     const QFileInfo info(QDir::cleanPath(home));
     if (!info.exists())

@@ -1,9 +1,11 @@
-#include "inuse.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/inuse.h"
 
-#include "characters.h"
-#include "failure.h"
-#include "filestore.h"
-#include "pupilfile.h"
+#include "players/characters.h"
+#include "players/failure.h"
+#include "players/filestore.h"
+#include "players/pupilfile.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

@@ -1,9 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "merge.h"
+#include "players/merge.h"
 
-#include "errors.h"
-#include "pupilfile.h"
-#include "rules.h"
+#include "engine/errors.h"
+#include "engine/rules.h"
+#include "players/pupilfile.h"
 
 #include <QHash>
 

@@ -1,9 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "filelines.h"
-#include "results.h"
-#include "store.h"
+#include "players/filelines.h"
+#include "players/results.h"
+#include "players/store.h"
 
 #include <QList>
 

@@ -1,7 +1,9 @@
-#include "move.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/move.h"
 
-#include "failure.h"
-#include "filestore.h"
+#include "players/failure.h"
+#include "players/filestore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -49,7 +51,7 @@ struct Trash
 
 [[noreturn]] void cannotMake(const QString &dir, int error)
 {
-    refuseWith(QStringLiteral("impossible de cr\u00e9er la corbeille %1 : %2")
+    refuseWith(QStringLiteral("impossible de créer la corbeille %1 : %2")
                    .arg(quoted(dir), systemError(error)));
 }
 
@@ -185,7 +187,7 @@ void moveToTrash(const QByteArray &path)
         if (const int error = writeRecord(info, record)) {
             if (error == EEXIST)
                 continue;
-            refuseWith(QStringLiteral("impossible d'\u00e9crire dans la corbeille %1 : %2")
+            refuseWith(QStringLiteral("impossible d'écrire dans la corbeille %1 : %2")
                            .arg(quoted(trash.info), systemError(error)));
         }
         const int error =
@@ -196,8 +198,8 @@ void moveToTrash(const QByteArray &path)
         if (error != EEXIST)
             refuseWith(systemError(error));
     }
-    refuseWith(QStringLiteral("la corbeille %1 a d\u00e9j\u00e0 mille fichiers de ce nom")
-                   .arg(quoted(trash.files)));
+    refuseWith(
+        QStringLiteral("la corbeille %1 a déjà mille fichiers de ce nom").arg(quoted(trash.files)));
 }
 
 } // namespace players

@@ -1,9 +1,11 @@
-#include "pupilfile.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/pupilfile.h"
 
-#include "failure.h"
-#include "filelines.h"
-#include "filestore.h"
-#include "rules.h"
+#include "engine/rules.h"
+#include "players/failure.h"
+#include "players/filelines.h"
+#include "players/filestore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -140,8 +142,7 @@ std::optional<FileRead> readFileAt(const QString &path, bool noneIfMissing)
     if (!S_ISREG(seen.st_mode))
         fail(cannotRead, path, QStringLiteral("ce n'est pas un fichier ordinaire"));
     if (isSystemFileSystem(fs))
-        fail(cannotRead, path,
-             QStringLiteral("c'est un fichier du syst\u00e8me, pas celui d'un \u00e9l\u00e8ve"));
+        fail(cannotRead, path, QStringLiteral("c'est un fichier du système, pas celui d'un élève"));
     // Opened through what was found, so that nothing put in its place
     // meanwhile is opened; by its name again where /proc is missing.
     constexpr int reading = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -160,13 +161,11 @@ std::optional<FileRead> readFileAt(const QString &path, bool noneIfMissing)
         fail(cannotRead, path, errno);
     if (st.stx_ino != quint64(seen.st_ino) ||
         makedev(st.stx_dev_major, st.stx_dev_minor) != seen.st_dev)
-        fail(cannotRead, path,
-             QStringLiteral("il a \u00e9t\u00e9 remplac\u00e9 pendant la lecture"));
+        fail(cannotRead, path, QStringLiteral("il a été remplacé pendant la lecture"));
     const auto tooLarge = [&] {
-        fail(
-            cannotRead, path,
-            QStringLiteral("il est trop grand pour le fichier d'un \u00e9l\u00e8ve (plus de %1 Mo)")
-                .arg(maxPupilFileBytes / (1024 * 1024)));
+        fail(cannotRead, path,
+             QStringLiteral("il est trop grand pour le fichier d'un élève (plus de %1 Mo)")
+                 .arg(maxPupilFileBytes / (1024 * 1024)));
     };
     if (qint64(st.stx_size) > maxPupilFileBytes)
         tooLarge();
@@ -222,7 +221,7 @@ void writeLines(const QString &dataDir, const QString &name, const Lines &lines)
 {
     const QString path = pupilPath(dataDir, name);
     if (!isFileName(name))
-        fail(QStringLiteral("Impossible de cr\u00e9er le fichier"), path,
+        fail(QStringLiteral("Impossible de créer le fichier"), path,
              QStringLiteral("nom de fichier impossible"));
     const DirectoryLock lock(dataDir);
     createFile(lock, path, joinLines(lines));
@@ -264,7 +263,7 @@ std::optional<FileIdentity> recordResults(const QString &dataDir, const QString 
                               lines.from(firstResultLine)};
         } catch (const ConversionError &e) {
             fail(cannotRecord, path,
-                 QStringLiteral("ce n'est pas le fichier d'un \u00e9l\u00e8ve, sa deuxi\u00e8me "
+                 QStringLiteral("ce n'est pas le fichier d'un élève, sa deuxième "
                                 "ligne n'est pas un niveau (%1)")
                      .arg(e.message()));
         }

@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "filelines.h"
-#include "results.h"
+#include "players/filelines.h"
+#include "players/results.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,9 +1,11 @@
-#include "pupillist.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/pupillist.h"
 
-#include "detail.h"
+#include "players/detail.h"
 
-#include "characters.h"
-#include "pupilfile.h"
+#include "players/characters.h"
+#include "players/pupilfile.h"
 
 #include <QCollator>
 #include <QFile>

@@ -1,10 +1,12 @@
-#include "recording.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/recording.h"
 
-#include "detail.h"
-#include "errors.h"
-#include "failure.h"
-#include "rules.h"
-#include "store.h"
+#include "engine/errors.h"
+#include "engine/rules.h"
+#include "players/detail.h"
+#include "players/failure.h"
+#include "players/store.h"
 
 #include <QFileInfo>
 
@@ -76,9 +78,9 @@ QStringList Recording::write(const QString &dataDir)
         const auto levelToWrite = [&](const std::optional<FoundFile> &found) {
             const auto &expected = series.loaded.identity;
             if (series.failed && expected && !found)
-                gone = QStringLiteral("supprim\u00e9");
+                gone = QStringLiteral("supprimé");
             else if (series.failed && expected && !sameFile(series.loaded, *found))
-                gone = QStringLiteral("remplac\u00e9 par un autre");
+                gone = QStringLiteral("remplacé par un autre");
             if (!gone.isEmpty())
                 return std::optional<qint32>();
             written = levelToStore(series.niveau, series.loaded,
@@ -96,9 +98,9 @@ QStringList Recording::write(const QString &dataDir)
             throw FileError(givenUp.join(u'\n') + u'\n' + e.message());
         }
         if (!gone.isEmpty()) {
-            givenUp.append(QStringLiteral("La s\u00e9rie \u00ab %1 \u00bb de %2 n'est pas "
-                                          "enregistr\u00e9e : son fichier %3 a \u00e9t\u00e9 %4 "
-                                          "depuis qu'elle a \u00e9t\u00e9 jou\u00e9e.")
+            givenUp.append(QStringLiteral("La série « %1 » de %2 n'est pas "
+                                          "enregistrée : son fichier %3 a été %4 "
+                                          "depuis qu'elle a été jouée.")
                                .arg(QString::fromUtf8(series.line), series.joueur,
                                     quoted(pupilPath(dataDir, series.joueur)), gone));
         } else {

@@ -1,4 +1,6 @@
-#include "store.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "players/store.h"
 
 #include <QFile>
 

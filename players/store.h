@@ -1,11 +1,13 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "care.h"
-#include "detail.h"
-#include "filelines.h"
-#include "pupilfile.h"
-#include "pupillist.h"
-#include "results.h"
+#include "players/care.h"
+#include "players/detail.h"
+#include "players/filelines.h"
+#include "players/pupilfile.h"
+#include "players/pupillist.h"
+#include "players/results.h"
 
 #include <QByteArray>
 #include <QString>

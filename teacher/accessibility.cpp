@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "accessibility.h"
+#include "teacher/accessibility.h"
 
-#include "chart.h"
+#include "bilan/chart.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

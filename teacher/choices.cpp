@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's window: what it reads, the period and the folders. A
 // period that ends before it begins is refused as the command refuses it,
 // and a folder is read by the pupils' folder it holds.
-#include "teacherwindow.h"
+#include "teacher/teacherwindow.h"
 
-#include "wording.h"
+#include "bilan/wording.h"
 
 #include <QDateEdit>
 #include <QDir>

@@ -1,8 +1,10 @@
-#include "classmodel.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teacher/classmodel.h"
 
-#include "names.h"
-#include "text.h"
-#include "wording.h"
+#include "bilan/names.h"
+#include "bilan/text.h"
+#include "bilan/wording.h"
 
 #include <QFont>
 
@@ -111,9 +113,9 @@ QVariant ClassModel::headerData(int section, Qt::Orientation orientation, int ro
     case Since:
         return QStringLiteral("Depuis le");
     case SeriesAtLevel:
-        return QStringLiteral("S\u00e9ries\nau niveau");
+        return QStringLiteral("Séries\nau niveau");
     case LastSeries:
-        return QStringLiteral("Derni\u00e8re\ns\u00e9rie");
+        return QStringLiteral("Dernière\nsérie");
     case Kind:
         return bilan::wording::heading::help();
     case Need:

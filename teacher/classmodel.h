@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "progress.h"
-#include "report.h"
+#include "bilan/progress.h"
+#include "bilan/report.h"
 
 #include <QAbstractTableModel>
 

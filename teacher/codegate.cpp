@@ -1,7 +1,8 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codegate.h"
+#include "teacher/codegate.h"
 
-#include "teachercode.h"
+#include "teacher/teachercode.h"
 
 #include <QDeadlineTimer>
 #include <QInputDialog>

@@ -1,6 +1,8 @@
-#include "dialogs.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teacher/dialogs.h"
 
-#include "rules.h"
+#include "engine/rules.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

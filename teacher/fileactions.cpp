@@ -1,13 +1,15 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's window: looking after the chosen pupil's file. Each change
 // is confirmed naming the pupil, and refused without losing anything when
 // the pupil plays now or the file changed since it was shown.
-#include "teacherwindow.h"
+#include "teacher/teacherwindow.h"
 
-#include "backup.h"
-#include "characters.h"
-#include "errors.h"
-#include "rules.h"
-#include "store.h"
+#include "engine/errors.h"
+#include "engine/rules.h"
+#include "players/backup.h"
+#include "players/characters.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +46,7 @@ QString preview(const players::Lines &lines)
     for (qsizetype i = 0; i < qMin(shown, lines.size()); ++i)
         text.append(QString::fromUtf8(lines[i]));
     if (lines.size() > shown)
-        text.append(QStringLiteral("\u2026 et %1 autres lignes, gard\u00e9es telles quelles.")
+        text.append(QStringLiteral("… et %1 autres lignes, gardées telles quelles.")
                         .arg(lines.size() - shown));
     return text.join(u'\n');
 }
@@ -92,9 +94,9 @@ void TeacherWindow::renamePupil()
         this, QStringLiteral("Nouveau nom de %1\u00a0:").arg(whom), pupil.pupil.name);
     if (!name || *name == pupil.pupil.name)
         return;
-    if (!s.dialogs->confirm(this, QStringLiteral("Renommer un \u00e9l\u00e8ve"),
+    if (!s.dialogs->confirm(this, QStringLiteral("Renommer un élève"),
                             QStringLiteral("Renommer %1 en %2\u00a0? Son niveau et ses "
-                                           "r\u00e9sultats sont gard\u00e9s.")
+                                           "résultats sont gardés.")
                                 .arg(whom, players::quotedName(*name))))
         return;
     if (applyCare([&] { players::PupilStore::rename(seen(pupil), *name); }))
@@ -115,8 +117,8 @@ void TeacherWindow::setLevel()
     if (!level)
         return;
     if (!s.dialogs->confirm(this, QStringLiteral("Changer le niveau"),
-                            QStringLiteral("Mettre %1 au niveau %2\u00a0? Ses r\u00e9sultats "
-                                           "sont gard\u00e9s.")
+                            QStringLiteral("Mettre %1 au niveau %2\u00a0? Ses résultats "
+                                           "sont gardés.")
                                 .arg(whom)
                                 .arg(*level)))
         return;
@@ -129,9 +131,9 @@ void TeacherWindow::removePupil()
     if (!row || refusedOnBackup(s.dialogs, this, *row))
         return;
     const ClassRow pupil = *row;
-    if (!s.dialogs->confirm(this, QStringLiteral("Mettre \u00e0 la corbeille"),
-                            QStringLiteral("Mettre le fichier de %1 \u00e0 la corbeille\u00a0? "
-                                           "Il pourra \u00eatre restaur\u00e9 depuis la "
+    if (!s.dialogs->confirm(this, QStringLiteral("Mettre à la corbeille"),
+                            QStringLiteral("Mettre le fichier de %1 à la corbeille\u00a0? "
+                                           "Il pourra être restauré depuis la "
                                            "corbeille du bureau.")
                                 .arg(who(pupil))))
         return;
@@ -152,7 +154,7 @@ void TeacherWindow::repairPupil()
                                 ? QStringLiteral("celui atteint après sa dernière série")
                                 : QStringLiteral("aucune série ne se lit");
         if (!s.dialogs->confirm(
-                this, QStringLiteral("R\u00e9parer un fichier"),
+                this, QStringLiteral("Réparer un fichier"),
                 QStringLiteral("Le niveau du fichier de %1 ne se lit pas. Il "
                                "sera remis au niveau %2 (%3), et le fichier "
                                "contiendra\u00a0:\n\n%4")

@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's window: its menus, printing, and the files it saves.
-#include "teacherwindow.h"
+#include "teacher/teacherwindow.h"
 
-#include "output.h"
-#include "pdf.h"
-#include "text.h"
+#include "bilan/output.h"
+#include "bilan/pdf.h"
+#include "bilan/text.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -30,8 +32,8 @@ void TeacherWindow::save(const QString &what, const QString &path, const QByteAr
     if (!failure)
         failure = bilan::writeOutput(target, bytes);
     if (failure)
-        s.dialogs->inform(this, QStringLiteral("%1 n'a pas pu \u00eatre enregistr\u00e9\u00a0: "
-                                               "%2\nAucun autre fichier n'a chang\u00e9.")
+        s.dialogs->inform(this, QStringLiteral("%1 n'a pas pu être enregistré\u00a0: "
+                                               "%2\nAucun autre fichier n'a changé.")
                                     .arg(what, *failure));
 }
 
@@ -47,44 +49,40 @@ void TeacherWindow::buildMenus()
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Fichier"));
     QAction *print = add(file, "printClass", QStringLiteral("Imprimer"), &TeacherWindow::printClass,
                          QKeySequence::Print);
-    QAction *pdf = add(file, "saveClassPdf", QStringLiteral("Enregistrer en PDF\u2026"),
+    QAction *pdf = add(file, "saveClassPdf", QStringLiteral("Enregistrer en PDF…"),
                        &TeacherWindow::saveClassPdf);
-    QAction *sheet =
-        add(file, "exportSpreadsheet", QStringLiteral("Exporter pour un tableur\u2026"),
-            &TeacherWindow::exportSpreadsheet);
+    QAction *sheet = add(file, "exportSpreadsheet", QStringLiteral("Exporter pour un tableur…"),
+                         &TeacherWindow::exportSpreadsheet);
     file->addSeparator();
     QAction *refresh = add(file, "actualiser", QStringLiteral("Actualiser"),
                            &TeacherWindow::actualiser, QKeySequence::Refresh);
     file->addSeparator();
-    add(file, "addFolder", QStringLiteral("Ajouter un dossier ou une sauvegarde\u2026"),
+    add(file, "addFolder", QStringLiteral("Ajouter un dossier ou une sauvegarde…"),
         &TeacherWindow::addFolder);
-    add(file, "prepareKey", QStringLiteral("Préparer une clé\u2026"), &TeacherWindow::prepareKey);
-    add(file, "forgetFolders", QStringLiteral("Oublier les dossiers ajout\u00e9s"),
+    add(file, "prepareKey", QStringLiteral("Préparer une clé…"), &TeacherWindow::prepareKey);
+    add(file, "forgetFolders", QStringLiteral("Oublier les dossiers ajoutés"),
         &TeacherWindow::forgetAddedFolders);
     file->addSeparator();
     add(file, "archiveYear", QStringLiteral("Archiver l'année…"), &TeacherWindow::archiveYear);
     file->addSeparator();
     add(file, "quit", QStringLiteral("Quitter"), &TeacherWindow::close, QKeySequence::Quit);
 
-    QMenu *pupil = menuBar()->addMenu(QStringLiteral("\u00c9&l\u00e8ve"));
-    add(pupil, "printPupil", QStringLiteral("Imprimer la page de l'\u00e9l\u00e8ve"),
+    QMenu *pupil = menuBar()->addMenu(QStringLiteral("É&lève"));
+    add(pupil, "printPupil", QStringLiteral("Imprimer la page de l'élève"),
         &TeacherWindow::printPupil);
-    add(pupil, "savePupilPdf",
-        QStringLiteral("Enregistrer la page de l'\u00e9l\u00e8ve en PDF\u2026"),
+    add(pupil, "savePupilPdf", QStringLiteral("Enregistrer la page de l'élève en PDF…"),
         &TeacherWindow::savePupilPdf);
     pupil->addSeparator();
-    QAction *rename = add(pupil, "renamePupil", QStringLiteral("Renommer\u2026"),
+    QAction *rename = add(pupil, "renamePupil", QStringLiteral("Renommer…"),
                           &TeacherWindow::renamePupil, QKeySequence(Qt::Key_F2));
     QAction *level =
-        add(pupil, "setLevel", QStringLiteral("Changer le niveau\u2026"), &TeacherWindow::setLevel);
-    add(pupil, "repairPupil", QStringLiteral("R\u00e9parer le fichier\u2026"),
-        &TeacherWindow::repairPupil);
-    QAction *remove = add(pupil, "removePupil", QStringLiteral("Mettre \u00e0 la corbeille\u2026"),
+        add(pupil, "setLevel", QStringLiteral("Changer le niveau…"), &TeacherWindow::setLevel);
+    add(pupil, "repairPupil", QStringLiteral("Réparer le fichier…"), &TeacherWindow::repairPupil);
+    QAction *remove = add(pupil, "removePupil", QStringLiteral("Mettre à la corbeille…"),
                           &TeacherWindow::removePupil, QKeySequence::Delete);
     pupil->addSeparator();
-    add(pupil, "sameOrNot", QStringLiteral("La même élève\u00a0?\u2026"),
-        &TeacherWindow::sameOrNot);
-    add(pupil, "reuniteEverywhere", QStringLiteral("Réunir dans chaque dossier\u2026"),
+    add(pupil, "sameOrNot", QStringLiteral("La même élève\u00a0?…"), &TeacherWindow::sameOrNot);
+    add(pupil, "reuniteEverywhere", QStringLiteral("Réunir dans chaque dossier…"),
         &TeacherWindow::reuniteEverywhere);
 
     QToolBar *bar = addToolBar(QStringLiteral("Actions"));

@@ -1,8 +1,10 @@
-#include "pupilview.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teacher/pupilview.h"
 
-#include "chart.h"
-#include "sheet.h"
-#include "text.h"
+#include "bilan/chart.h"
+#include "bilan/sheet.h"
+#include "bilan/text.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -29,8 +31,8 @@ void ProgressChart::paintEvent(QPaintEvent *)
     sheet.fill(area, Qt::white);
     if (!m_pupil || m_pupil->series.isEmpty()) {
         sheet.line(area,
-                   m_pupil ? QStringLiteral("Aucune s\u00e9rie dans la p\u00e9riode.")
-                           : QStringLiteral("Choisissez un \u00e9l\u00e8ve dans le tableau."),
+                   m_pupil ? QStringLiteral("Aucune série dans la période.")
+                           : QStringLiteral("Choisissez un élève dans le tableau."),
                    Qt::AlignCenter, Qt::darkGray);
         return;
     }

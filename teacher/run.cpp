@@ -1,9 +1,11 @@
-#include "run.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teacher/run.h"
 
-#include "codegate.h"
-#include "home.h"
-#include "teachercode.h"
-#include "teacherwindow.h"
+#include "players/home.h"
+#include "teacher/codegate.h"
+#include "teacher/teachercode.h"
+#include "teacher/teacherwindow.h"
 
 #include <QApplication>
 #include <QDir>

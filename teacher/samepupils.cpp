@@ -1,13 +1,14 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's window: a name that several folders hold is one child only
 // when the teacher says so. The answer is remembered for that name in those
 // folders; a folder more, and the question comes again.
-#include "teacherwindow.h"
+#include "teacher/teacherwindow.h"
 
-#include "characters.h"
-#include "errors.h"
-#include "home.h"
-#include "results.h"
+#include "engine/errors.h"
+#include "players/characters.h"
+#include "players/home.h"
+#include "players/results.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,8 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "dialogs.h"
+#include "teacher/dialogs.h"
 
 namespace teacher {
 

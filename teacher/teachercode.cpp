@@ -1,5 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "teachercode.h"
+#include "teacher/teachercode.h"
 
 #include <QDir>
 #include <QFile>

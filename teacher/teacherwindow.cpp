@@ -1,9 +1,11 @@
-#include "teacherwindow.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "teacher/teacherwindow.h"
 
-#include "accessibility.h"
-#include "pupilview.h"
-#include "text.h"
-#include "wording.h"
+#include "bilan/text.h"
+#include "bilan/wording.h"
+#include "teacher/accessibility.h"
+#include "teacher/pupilview.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -41,11 +43,10 @@ QString classCount(const QList<ClassRow> &rows)
 {
     const auto help = std::count_if(rows.begin(), rows.end(),
                                     [](const ClassRow &r) { return r.progress.needsHelp(); });
-    const QString pupils = rows.isEmpty() ? QStringLiteral("Aucun \u00e9l\u00e8ve")
-                           : rows.size() == 1
-                               ? QStringLiteral("1 \u00e9l\u00e8ve")
-                               : QStringLiteral("%1 \u00e9l\u00e8ves").arg(rows.size());
-    return help == 0 ? pupils : QStringLiteral("%1, dont %2 \u00e0 aider").arg(pupils).arg(help);
+    const QString pupils = rows.isEmpty()     ? QStringLiteral("Aucun élève")
+                           : rows.size() == 1 ? QStringLiteral("1 élève")
+                                              : QStringLiteral("%1 élèves").arg(rows.size());
+    return help == 0 ? pupils : QStringLiteral("%1, dont %2 à aider").arg(pupils).arg(help);
 }
 } // namespace
 
@@ -56,7 +57,7 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
       m_from(new QDateEdit), m_to(new QDateEdit), m_periodRefusal(new QLabel),
       m_folders(new QLabel), m_notes(new QLabel), m_splitter(new QSplitter)
 {
-    setWindowTitle(QStringLiteral("Bilan de la classe \u2014 Calcul mental"));
+    setWindowTitle(QStringLiteral("Bilan de la classe — Calcul mental"));
     m_proxy->setSourceModel(m_model);
     m_proxy->setSortRole(ClassModel::sortRole);
     m_proxy->setSortLocaleAware(true);

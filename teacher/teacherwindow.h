@@ -1,10 +1,12 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "classmodel.h"
-#include "classtable.h"
-#include "dialogs.h"
-#include "progress.h"
-#include "samepupil.h"
+#include "bilan/progress.h"
+#include "bilan/samepupil.h"
+#include "teacher/classmodel.h"
+#include "teacher/classtable.h"
+#include "teacher/dialogs.h"
 
 #include <QFileSystemWatcher>
 #include <QMainWindow>

@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Archiver l'année…": the class kept in one archive, then its files moved
 // to the trash so that the next class starts clean.
-#include "yearend.h"
-#include "teacherwindow.h"
+#include "bilan/yearend.h"
+#include "teacher/teacherwindow.h"
 
 #include <QDate>
 

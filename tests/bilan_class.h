@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A class as a teacher meets it in December: pupils who move up, one stuck
@@ -70,7 +72,7 @@ inline void writeRealClass(const Home &home)
     // Noé: level 3 since 3 September, 179 series.
     QList<Played> noe{{schoolStart, 2, 11}};
     noe += stuckAt(3, schoolStart, today, 179);
-    home.write(QStringLiteral("No\u00e9"), pupilFile(3, noe));
+    home.write(QStringLiteral("Noé"), pupilFile(3, noe));
 
     // Inès: level 6 since 27 November, 146 series.
     QList<Played> ines;
@@ -78,10 +80,10 @@ inline void writeRealClass(const Home &home)
         ines.append({QDate(2026, 9, 7).addDays(14 * level), level, 15});
     ines.last().date = QDate(2026, 11, 27);
     ines += stuckAt(6, QDate(2026, 11, 27), today, 146);
-    home.write(QStringLiteral("In\u00e8s"), pupilFile(6, ines));
+    home.write(QStringLiteral("Inès"), pupilFile(6, ines));
 
     const QList<Played> anais = anaisSeries();
-    home.write(QStringLiteral("Ana\u00efs"), pupilFile(14, anais));
+    home.write(QStringLiteral("Anaïs"), pupilFile(14, anais));
 
     // Jules played every day until 13 November.
     QList<Played> jules{{QDate(2026, 9, 10), 1, 14}};
@@ -94,7 +96,7 @@ inline void writeRealClass(const Home &home)
         zoe.append({QDate(2026, 9, 1).addDays(7 * level - 80), level, 18});
     for (const QDate &day : schoolDays(QDate(2026, 10, 1), today))
         zoe.append({day, 16, 8 + day.day() % 5});
-    home.write(QStringLiteral("Zo\u00e9"), pupilFile(17, zoe));
+    home.write(QStringLiteral("Zoé"), pupilFile(17, zoe));
 
     // Léa moves up steadily.
     QList<Played> lea;
@@ -104,10 +106,10 @@ inline void writeRealClass(const Home &home)
         lea.append({day, level, up ? 13 : 6});
         level += up ? 1 : 0;
     }
-    home.write(QStringLiteral("L\u00e9a"), pupilFile(level, lea));
+    home.write(QStringLiteral("Léa"), pupilFile(level, lea));
 
     home.write(QStringLiteral("Tom"), pupilFile(1, {}));
-    home.write(QStringLiteral("\u00c9mile"),
+    home.write(QStringLiteral("Émile"),
                fileOf({levelHeading, "deux", resultsHeading, seriesLine(QDate(2026, 9, 8), 1, 3)}));
 }
 

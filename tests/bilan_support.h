@@ -1,11 +1,13 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the report's suite shares: throwaway homes and the fixture class, the
 // command run as a teacher runs it, and its PDF rendered and measured.
-#include "chart.h"
-#include "command.h"
-#include "pdf.h"
-#include "report.h"
+#include "bilan/chart.h"
+#include "bilan/command.h"
+#include "bilan/pdf.h"
+#include "bilan/report.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,9 +75,9 @@ inline void writeClass(const Home &home)
     QList<QByteArray> lea{levelHeading, "4", resultsHeading};
     for (const auto &[daysBefore, level, points] : leasSeries)
         lea.append(seriesLine(today.addDays(-daysBefore), level, points));
-    home.write(QStringLiteral("L\u00e9a"), fileOf(lea));
-    home.write(QStringLiteral("zo\u00e9"), fileOf({levelHeading, "1", resultsHeading}));
-    home.write(QStringLiteral("\u00c9mile"),
+    home.write(QStringLiteral("Léa"), fileOf(lea));
+    home.write(QStringLiteral("zoé"), fileOf({levelHeading, "1", resultsHeading}));
+    home.write(QStringLiteral("Émile"),
                fileOf({levelHeading, "deux", resultsHeading, "5-3-12 -> Niveau 1 : 3 points."}));
     QList<QByteArray> max{levelHeading, "16", resultsHeading};
     for (int i = 0; i < 10000; ++i) {
@@ -85,8 +87,7 @@ inline void writeClass(const Home &home)
     }
     home.write(QStringLiteral("Max"), fileOf(max));
     for (int i = 1; i <= 7; ++i)
-        home.write(QStringLiteral("\u00c9l\u00e8ve %1").arg(i),
-                   fileOf({levelHeading, "1", resultsHeading}));
+        home.write(QStringLiteral("Élève %1").arg(i), fileOf({levelHeading, "1", resultsHeading}));
 }
 
 // Every entry of a directory by its raw name, with what would betray a
@@ -352,10 +353,10 @@ inline QList<QImage> fixtureClassPdf(bool leaAlone, const bilan::Period &period 
     if (!file.open(QIODevice::WriteOnly))
         return {};
     const bool written =
-        leaAlone ? bilan::writePupilPdf(&file, report,
-                                        bilan::pupilsNamed(report, QStringLiteral("L\u00e9a")),
-                                        period, today)
-                 : bilan::writeClassPdf(&file, report, period, today);
+        leaAlone
+            ? bilan::writePupilPdf(&file, report, bilan::pupilsNamed(report, QStringLiteral("Léa")),
+                                   period, today)
+            : bilan::writeClassPdf(&file, report, period, today);
     file.close();
     return written ? render(pdf) : QList<QImage>{};
 }

@@ -1,6 +1,8 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakes.h"
 
-#include "home.h"
+#include "players/home.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "gamestate.h"
-#include "services.h"
-#include "tform1.h"
+#include "engine/gamestate.h"
+#include "window/services.h"
+#include "window/tform1.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thousands of random sequences of what a user can do with the window, each
 // checked after every step for what must always hold: the program does not
 // crash, a problem is judged at most once, points never outrun the answers
@@ -5,8 +7,8 @@
 // A failing sequence is printed with its seed and steps; RANDOM_WINDOW_SEED=n
 // replays that one sequence and prints every step, RANDOM_WINDOW_SEQUENCES=n
 // runs seeds 1 to n for a longer search.
+#include "engine/rules.h"
 #include "reliability_support.h"
-#include "rules.h"
 
 #include <QHash>
 #include <QMap>
@@ -24,13 +26,13 @@ constexpr int stepsPerSequence = 50;
 // Names a pupil may type: usual, composed and decomposed, blank-edged, and
 // ones registration must refuse.
 const QStringList typedNames{
-    QStringLiteral("L\u00e9a"),  QStringLiteral("Le\u0301a"),
-    QStringLiteral(" Zo\u00e9"), QStringLiteral("Zo\u00e9 "),
-    QStringLiteral("Tom"),       QStringLiteral("tom"),
-    QStringLiteral("  "),        QStringLiteral(".x"),
-    QStringLiteral("null"),      QStringLiteral(" "),
-    QStringLiteral("a/b"),       QStringLiteral(".."),
-    QStringLiteral(".verrous"),  QStringLiteral("Inscrire nouveau joueur ici.")};
+    QStringLiteral("Léa"),      QStringLiteral("Le\u0301a"),
+    QStringLiteral(" Zoé"),     QStringLiteral("Zoé "),
+    QStringLiteral("Tom"),      QStringLiteral("tom"),
+    QStringLiteral("  "),       QStringLiteral(".x"),
+    QStringLiteral("null"),     QStringLiteral(" "),
+    QStringLiteral("a/b"),      QStringLiteral(".."),
+    QStringLiteral(".verrous"), QStringLiteral("Inscrire nouveau joueur ici.")};
 
 // Keys typed into a field: digits, the point, letters, Backspace and Return.
 const QList<int> typedKeys{Qt::Key_0,      Qt::Key_1, Qt::Key_2, Qt::Key_3,         Qt::Key_4,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records series for one pupil as fast as it can, like a copy of the program
 // whose series end one after another:
 //   reliability_recorder DATADIR NAME LEVEL FIRST COUNT [--gate]
@@ -6,8 +8,8 @@
 // caller can stop the process at any point and know what was recorded.
 // With --gate it waits for a line on standard input before the first series,
 // so that a caller can start two recorders at the same moment.
-#include "errors.h"
-#include "store.h"
+#include "engine/errors.h"
+#include "players/store.h"
 
 #include <QCoreApplication>
 #include <QDate>

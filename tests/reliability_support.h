@@ -1,10 +1,12 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the reliability suites share: using the window as a pupil does, and
 // reading a pupil's file line by line.
 #include "fakes.h"
-#include "pupilfile.h"
-#include "widgets.h"
+#include "players/pupilfile.h"
+#include "window/widgets.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another program on the same class folder, for the suites that need two:
 //   second_program [--uid N] play DATADIR NAME
 //       loads the pupil as the pupils' program does, writes "joue" once the
@@ -11,8 +13,8 @@
 // With --uid the program runs as that account (and its group), as a pupil
 // or a teacher logged in on another account of a shared folder would; with
 // nothing after it, it only says by its status whether it could.
-#include "errors.h"
-#include "store.h"
+#include "engine/errors.h"
+#include "players/store.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,8 +4,8 @@
 // The teacher's window as a screen reader and a keyboard reach it: every
 // control and command named and described, every menu item with a letter of
 // its own, and Tab going through the table, the chart and the period.
-#include "silentdialogs.h"
-#include "teacherwindow.h"
+#include "teacher/silentdialogs.h"
+#include "teacher/teacherwindow.h"
 
 #include <QAccessible>
 #include <QAction>

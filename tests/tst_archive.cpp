@@ -1,12 +1,14 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backups of pupils' files (.tar.gz) read back without unpacking: the
 // README's own backup command, the layouts a copy may have, hostile members
 // skipped and hostile archives refused in French, the report and the
 // teacher's window reading a backup as a read-only folder.
-#include "backup.h"
 #include "bilan_support.h"
-#include "pupilfile.h"
-#include "results.h"
-#include "teacherwindow.h"
+#include "players/backup.h"
+#include "players/pupilfile.h"
+#include "players/results.h"
+#include "teacher/teacherwindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -152,9 +154,9 @@ private slots:
 void TestArchive::readmeBackupReadsBack()
 {
     Home home;
-    home.write(QStringLiteral("L\u00e9a"), pupilFile(7, 30));
+    home.write(QStringLiteral("Léa"), pupilFile(7, 30));
     home.write(QStringLiteral("Tom"), pupilFile(1, 0));
-    home.write(QStringLiteral(".cach\u00e9"), pupilFile(2, 1));
+    home.write(QStringLiteral(".caché"), pupilFile(2, 1));
     QVERIFY(QDir().mkpath(home.dataDir() + QStringLiteral(".verrous")));
     QFile lock(home.dataDir() + QStringLiteral(".verrous/Tom"));
     QVERIFY(lock.open(QIODevice::WriteOnly));
@@ -170,8 +172,8 @@ void TestArchive::readmeBackupReadsBack()
     QVERIFY2(contents.notes.isEmpty(), qPrintable(contents.notes.join(u'\n')));
     QStringList found = names(contents);
     found.sort();
-    QCOMPARE(found, (QStringList{QStringLiteral(".cach\u00e9"), QStringLiteral("L\u00e9a"),
-                                 QStringLiteral("Tom")}));
+    QCOMPARE(found,
+             (QStringList{QStringLiteral(".caché"), QStringLiteral("Léa"), QStringLiteral("Tom")}));
     for (const players::ArchivedPupil &pupil : contents.pupils) {
         QFile file(home.dataDir() + pupil.name);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -234,7 +236,7 @@ void TestArchive::layoutsOfACopy()
     const players::ArchiveContents contents =
         players::readArchiveBytes(tarGz({{path, pupilFile(3, 2)}}));
     QVERIFY(!contents.refusal);
-    QCOMPARE(names(contents), pupil ? QStringList{QStringLiteral("L\u00e9a")} : QStringList());
+    QCOMPARE(names(contents), pupil ? QStringList{QStringLiteral("Léa")} : QStringList());
 }
 
 // Each hostile member is skipped with its note, naming it; the good pupil
@@ -245,9 +247,8 @@ void TestArchive::hostileMembersSkipped_data()
     QTest::addColumn<QString>("note");
     const QByteArray in = "Apps_Tivrel/Eleves/ZEKO1/";
     QTest::newRow("symlink") << Member{in + "Zo\xc3\xa9", {}, AE_IFLNK, "/etc/passwd"}
-                             << QStringLiteral(
-                                    "\u00ab Apps_Tivrel/Eleves/ZEKO1/Zo\u00e9 \u00bb est "
-                                    "un lien ; il n'est pas lu");
+                             << QStringLiteral("« Apps_Tivrel/Eleves/ZEKO1/Zoé » est "
+                                               "un lien ; il n'est pas lu");
     QTest::newRow("hard link") << Member{in + "Zoe", {}, AE_IFREG, "etc/passwd", true}
                                << QStringLiteral("est un lien");
     QTest::newRow("climbs out") << Member{"../../ZEKO1/Zoe", pupilFile(2, 1)}
@@ -257,7 +258,7 @@ void TestArchive::hostileMembersSkipped_data()
     QTest::newRow("absolute") << Member{"/" + in + "Zoe", pupilFile(2, 1)}
                               << QStringLiteral("a un chemin absolu");
     QTest::newRow("5 MiB") << Member{in + "Zoe", randomBytes(5 * 1024 * 1024)}
-                           << QStringLiteral("est trop grand pour le fichier d'un \u00e9l\u00e8ve "
+                           << QStringLiteral("est trop grand pour le fichier d'un élève "
                                              "(plus de 4 Mo)");
     QTest::newRow("device") << Member{in + "Zoe", {}, AE_IFCHR}
                             << QStringLiteral("n'est pas un fichier ordinaire");
@@ -266,7 +267,7 @@ void TestArchive::hostileMembersSkipped_data()
     QTest::newRow("not UTF-8") << Member{in + "Zo\xe9", pupilFile(2, 1)}
                                << QStringLiteral("a un nom qui n'est pas en UTF-8");
     QTest::newRow("twice") << Member{"copie/ZEKO1/Tom", pupilFile(2, 1)}
-                           << QStringLiteral("est un deuxi\u00e8me fichier de ce nom");
+                           << QStringLiteral("est un deuxième fichier de ce nom");
 }
 
 void TestArchive::hostileMembersSkipped()
@@ -295,7 +296,7 @@ void TestArchive::hostileArchivesRefused_data()
     // ratio tells the bomb.
     QTest::newRow("bomb") << tarGz({{tom, pupilFile(2, 3)},
                                     {"Apps_Tivrel/vide", QByteArray(48 * 1024 * 1024, '\0')}})
-                          << usual << QStringLiteral("une bombe de d\u00e9compression");
+                          << usual << QStringLiteral("une bombe de décompression");
     QList<Member> many;
     for (int i = 0; i < 30; ++i)
         many.append(Member{"ZEKO1/P" + QByteArray::number(i), pupilFile(1, 1)});
@@ -309,11 +310,11 @@ void TestArchive::hostileArchivesRefused_data()
     for (int i = 0; i < 4; ++i)
         large.append(Member{"ZEKO1/P" + QByteArray::number(i), randomBytes(1024 * 1024)});
     QTest::newRow("total") << tarGz(large) << small
-                           << QStringLiteral("elle est trop grande une fois d\u00e9compress\u00e9e "
+                           << QStringLiteral("elle est trop grande une fois décompressée "
                                              "(plus de 3 Mo)");
     const QByteArray whole = tarGz({{tom, randomBytes(200000)}});
     QTest::newRow("truncated") << whole.left(whole.size() / 2) << usual
-                               << QStringLiteral("elle est ab\u00eem\u00e9e");
+                               << QStringLiteral("elle est abîmée");
     QTest::newRow("not gzip") << pupilFile(2, 2) << usual << QString();
 }
 
@@ -348,21 +349,20 @@ void TestArchive::commandPrintsTheClassOfABackup()
         bilantest::runBilan(home.dir.path(), {QStringLiteral("--dossier"), archive});
     QVERIFY2(alone.exitCode == 0, qPrintable(alone.err));
     const QStringList lines = alone.text().split(u'\n');
-    QVERIFY2(lines.size() > 2 && lines[2].startsWith(QStringLiteral("L\u00e9a       7")),
+    QVERIFY2(lines.size() > 2 && lines[2].startsWith(QStringLiteral("Léa       7")),
              qPrintable(alone.text()));
     QVERIFY(!alone.text().contains(u"Tom"));
-    QVERIFY2(
-        plain(alone.err).contains(QStringLiteral("calcul-mental-bilan : l'archive \u00ab %1 \u00bb "
-                                                 ": \u00ab Apps_Tivrel/Eleves/ZEKO1/Lien \u00bb "
-                                                 "est un lien ; il n'est pas lu")
-                                      .arg(archive)),
-        qPrintable(alone.err));
+    QVERIFY2(plain(alone.err).contains(QStringLiteral("calcul-mental-bilan : l'archive « %1 » "
+                                                      ": « Apps_Tivrel/Eleves/ZEKO1/Lien » "
+                                                      "est un lien ; il n'est pas lu")
+                                           .arg(archive)),
+             qPrintable(alone.err));
 
     const bilantest::Run both =
         bilantest::runBilan(home.dir.path(), {QStringLiteral("--dossier"), archive,
                                               QStringLiteral("--dossier"), home.dir.path()});
     QCOMPARE(both.exitCode, 0);
-    QVERIFY(both.text().contains(QStringLiteral("L\u00e9a    cm1.tar.gz")));
+    QVERIFY(both.text().contains(QStringLiteral("Léa    cm1.tar.gz")));
     QVERIFY(both.text().contains(u"Tom"));
 
     const QString junk = home.dir.path() + QStringLiteral("/junk.tar.gz");
@@ -374,8 +374,8 @@ void TestArchive::commandPrintsTheClassOfABackup()
         bilantest::runBilan(home.dir.path(), {QStringLiteral("--dossier"), junk});
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(plain(refused.err)
-                 .contains(QStringLiteral("l'archive \u00ab %1 \u00bb ne peut pas "
-                                          "\u00eatre lue")
+                 .contains(QStringLiteral("l'archive « %1 » ne peut pas "
+                                          "être lue")
                                .arg(junk)),
              qPrintable(refused.err));
 }
@@ -411,16 +411,15 @@ void TestArchive::windowAddsABackupAndRefusesCare()
     }
     teacher::TeacherWindow window(services);
     QCOMPARE(window.model()->rowCount(), 1);
-    window.choose(QStringLiteral("L\u00e9a"));
+    window.choose(QStringLiteral("Léa"));
     QVERIFY(window.chosen());
     window.renamePupil();
     window.setLevel();
     window.removePupil();
     QCOMPARE(dialogs.told.size(), 3);
     for (const QString &told : dialogs.told)
-        QCOMPARE(told,
-                 QStringLiteral("\u00ab\u00a0L\u00e9a\u00a0\u00bb vient d'une sauvegarde : une "
-                                "sauvegarde ne se modifie pas."));
+        QCOMPARE(told, QStringLiteral("«\u00a0Léa\u00a0» vient d'une sauvegarde : une "
+                                      "sauvegarde ne se modifie pas."));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
     QCOMPARE(window.model()->rowCount(), 1);

@@ -1,15 +1,17 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // calcul-mental-bilan: the class report a teacher reads and prints, built
 // from every file the program can meet, and never a byte changed in the
 // pupils' files.
+#include "bilan/french.h"
+#include "bilan/names.h"
+#include "bilan/search.h"
+#include "bilan/text.h"
 #include "bilan_support.h"
-#include "characters.h"
-#include "failure.h"
-#include "french.h"
-#include "names.h"
-#include "pupillist.h"
-#include "search.h"
-#include "store.h"
-#include "text.h"
+#include "players/characters.h"
+#include "players/failure.h"
+#include "players/pupillist.h"
+#include "players/store.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -140,17 +142,16 @@ void TestBilan::summaryOfEachFile()
     QFETCH(bool, noted);
 
     Home home;
-    home.write(QStringLiteral("L\u00e9a"), bytes);
+    home.write(QStringLiteral("Léa"), bytes);
     const auto before = snapshot(home.rawDataDir());
 
     const bilan::ClassReport report = bilan::readClass({home.dataDir()});
     QCOMPARE(report.pupils.size(), 1);
     const bilan::Pupil &pupil = report.pupils[0];
-    QCOMPARE(summaryColumns(pupil), QStringList{QStringLiteral("L\u00e9a")} + columns);
+    QCOMPARE(summaryColumns(pupil), QStringList{QStringLiteral("Léa")} + columns);
     QCOMPARE(pupil.note.isEmpty(), !noted);
     if (noted)
-        QVERIFY2(pupil.note.startsWith(QStringLiteral("\u00ab L\u00e9a \u00bb : ")),
-                 qPrintable(pupil.note));
+        QVERIFY2(pupil.note.startsWith(QStringLiteral("« Léa » : ")), qPrintable(pupil.note));
     QCOMPARE(snapshot(home.rawDataDir()), before);
 }
 
@@ -168,19 +169,16 @@ void TestBilan::numbersOfAFixtureClass()
         rows.insert(pupil.name, summaryColumns(pupil, bilan::DateForm::Iso));
     }
     // French order: accents and case do not count.
-    QCOMPARE(names,
-             (QStringList{"\u00c9l\u00e8ve 1", "\u00c9l\u00e8ve 2", "\u00c9l\u00e8ve 3",
-                          "\u00c9l\u00e8ve 4", "\u00c9l\u00e8ve 5", "\u00c9l\u00e8ve 6",
-                          "\u00c9l\u00e8ve 7", "\u00c9mile", "L\u00e9a", "Max", "zo\u00e9"}));
-    QCOMPARE(rows["L\u00e9a"], (QStringList{"L\u00e9a", "4", "5", "2026-12-16", "20", "7", "2"}));
-    QCOMPARE(rows["zo\u00e9"], (QStringList{"zo\u00e9", "1", "0", "", "", "", "0"}));
-    QCOMPARE(rows["\u00c9mile"],
-             (QStringList{"\u00c9mile", "?", "1", "2012-03-05", "3", "3", "0"}));
+    QCOMPARE(names, (QStringList{"Élève 1", "Élève 2", "Élève 3", "Élève 4", "Élève 5", "Élève 6",
+                                 "Élève 7", "Émile", "Léa", "Max", "zoé"}));
+    QCOMPARE(rows["Léa"], (QStringList{"Léa", "4", "5", "2026-12-16", "20", "7", "2"}));
+    QCOMPARE(rows["zoé"], (QStringList{"zoé", "1", "0", "", "", "", "0"}));
+    QCOMPARE(rows["Émile"], (QStringList{"Émile", "?", "1", "2012-03-05", "3", "3", "0"}));
     // Twenty series a day up to yesterday: six days of them in the last seven.
     QCOMPARE(rows["Max"], (QStringList{"Max", "16", "10000", "2026-12-15", "31", "3", "120"}));
     QCOMPARE(report.pupils[names.indexOf("Max")].series[5000].level, 9);
 
-    const auto lea = bilan::pupilsNamed(report, QStringLiteral("L\u00e9a"));
+    const auto lea = bilan::pupilsNamed(report, QStringLiteral("Léa"));
     QCOMPARE(lea.size(), 1);
     QCOMPARE(bilan::historyRows(lea[0], false, bilan::DateForm::French),
              (QList<QStringList>{{"26/11/2026", "1", "4", "non"},
@@ -194,12 +192,12 @@ void TestBilan::numbersOfAFixtureClass()
 void TestBilan::tableAndCsvOfAClass()
 {
     Home home;
-    home.write(QStringLiteral("L\u00e9a"),
+    home.write(QStringLiteral("Léa"),
                fileOf({levelHeading, "2", resultsHeading, "5-3-12 -> Niveau 1 : 12 points.",
                        "6-3-12 -> Niveau 2 : 4 points."}));
-    home.write(QStringLiteral("zo\u00e9"), fileOf({levelHeading, "1", resultsHeading}));
+    home.write(QStringLiteral("zoé"), fileOf({levelHeading, "1", resultsHeading}));
     home.write(
-        QStringLiteral("\u00c9mile"),
+        QStringLiteral("Émile"),
         fileOf({levelHeading, "x", resultsHeading, "9-3-12 -> Niveau 1 : 7 points."}, "\r\n"));
     home.write(QStringLiteral("Dupont, \"Jo\"; fils"),
                fileOf({levelHeading, "10", resultsHeading, "10-3-12 -> Niveau 10 : 10 points."}));
@@ -222,10 +220,8 @@ Dupont, "Jo"; fils    10  10/03/2012     1   10   10  10/03/2012    0  -
 Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
                  .replace(QStringLiteral("7 j"), QStringLiteral("7\u00a0j")));
     // No-break spaces keep « : » and the guillemets with their words.
-    QCOMPARE(
-        table.err,
-        QStringLiteral("calcul-mental-bilan\u00a0: \u00ab\u00a0\u00c9mile\u00a0\u00bb\u00a0: la "
-                       "deuxi\u00e8me ligne n'est pas un niveau\n"));
+    QCOMPARE(table.err, QStringLiteral("calcul-mental-bilan\u00a0: «\u00a0Émile\u00a0»\u00a0: la "
+                                       "deuxième ligne n'est pas un niveau\n"));
 
     // The period ends on a fixed day, so that its last column is the same
     // whenever this runs.
@@ -234,17 +230,17 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
     QCOMPARE(csv.exitCode, 0);
     QCOMPARE(
         csv.text(),
-        QStringLiteral("\u00c9l\u00e8ve,Niveau,Au niveau depuis,S\u00e9ries au niveau,Derniers "
-                       "points au niveau,Meilleurs points au niveau,S\u00e9ries,Derni\u00e8re "
-                       "s\u00e9rie,Meilleurs points,S\u00e9ries en 7\u00a0jours,\u00c0 "
-                       "aider,Pourquoi,Lignes illisibles,P\u00e9riode du,P\u00e9riode au\r\n"
-                       "zo\u00e9,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0,,"
+        QStringLiteral("Élève,Niveau,Au niveau depuis,Séries au niveau,Derniers "
+                       "points au niveau,Meilleurs points au niveau,Séries,Dernière "
+                       "série,Meilleurs points,Séries en 7\u00a0jours,À "
+                       "aider,Pourquoi,Lignes illisibles,Période du,Période au\r\n"
+                       "zoé,1,,0,,,0,,,0,aucune,aucune série enregistrée,0,,"
                        "2026-12-16\r\n"
-                       "\u00c9mile,?,?,?,?,?,1,2012-03-09,7,0,?,niveau illisible dans le "
+                       "Émile,?,?,?,?,?,1,2012-03-09,7,0,?,niveau illisible dans le "
                        "fichier,0,,2026-12-16\r\n"
                        "\"Dupont, \"\"Jo\"\"; fils\",10,2012-03-10,1,10,10,1,2012-03-10,10,0,,,0,,"
                        "2026-12-16\r\n"
-                       "L\u00e9a,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,,0,,2026-12-16\r\n"));
+                       "Léa,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,,0,,2026-12-16\r\n"));
 
     // What a French spreadsheet opens without asking: a byte-order mark,
     // semicolons, and the name quoted for its comma and its semicolon.
@@ -346,14 +342,14 @@ void TestBilan::invisibleCharactersAreEscapedAsRegistrationSeesThem()
 {
     QFETCH(QString, character);
     QFETCH(QString, shown);
-    const QString name = u'L' + character + QStringLiteral("\u00e9a");
-    QCOMPARE(bilan::escaped(name), u'L' + shown + QStringLiteral("\u00e9a"));
+    const QString name = u'L' + character + QStringLiteral("éa");
+    QCOMPARE(bilan::escaped(name), u'L' + shown + QStringLiteral("éa"));
 
     // Beside these two, registration refuses the name: it reads like one
     // of them, or has no place in a name at all.
     Home home;
-    home.write(QStringLiteral("L\u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
-    home.write(QStringLiteral("L \u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
+    home.write(QStringLiteral("Léa"), fileOf({levelHeading, "1", resultsHeading}));
+    home.write(QStringLiteral("L éa"), fileOf({levelHeading, "1", resultsHeading}));
     QVERIFY(players::PupilStore(home.dataDir()).refusal(name) != players::Refusal::None);
 }
 
@@ -398,30 +394,29 @@ void TestBilan::unreadableResultLinesAreCounted()
         lines.append(seriesLine(QDate(2012, 3, 5), 3, i % 20));
     lines.insert(50, "5-3-12 -> Niveau 3 : -3 points.");
     lines.insert(100, "5-3-12 -> Niveau 3 : 2147483648 points.");
-    home.write(QStringLiteral("L\u00e9a"), fileOf(lines));
+    home.write(QStringLiteral("Léa"), fileOf(lines));
     home.write(QStringLiteral("Tom"), fileOf({levelHeading, "1", resultsHeading}));
     const auto before = snapshot(home.rawDataDir());
-    const QString note = QStringLiteral("\u00ab L\u00e9a \u00bb : 2 lignes ne se lisent pas "
-                                        "comme des s\u00e9ries et ne sont pas compt\u00e9es "
+    const QString note = QStringLiteral("« Léa » : 2 lignes ne se lisent pas "
+                                        "comme des séries et ne sont pas comptées "
                                         "(lignes 51, 101)");
 
     const Run table = runReport(home);
     QCOMPARE(table.exitCode, 0);
     const QStringList rows = table.text().split(u'\n');
     QVERIFY2(rows.value(2).contains(
-                 QRegularExpression(QStringLiteral("^L\u00e9a +3 +05/03/2012 +144\u202f\\? "))),
+                 QRegularExpression(QStringLiteral("^Léa +3 +05/03/2012 +144\u202f\\? "))),
              qPrintable(rows.value(2)));
     QCOMPARE(table.err, bilan::french(QStringLiteral("calcul-mental-bilan : ") + note + u'\n'));
 
     const Run csv = runReport(home, {QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
     const QStringList records = csv.text().split(QStringLiteral("\r\n"));
-    QVERIFY2(
-        records[0].endsWith(QStringLiteral(",Lignes illisibles,P\u00e9riode du,P\u00e9riode au")),
-        qPrintable(records[0]));
+    QVERIFY2(records[0].endsWith(QStringLiteral(",Lignes illisibles,Période du,Période au")),
+             qPrintable(records[0]));
     // Léa, at one level for 144 series, comes first; the column before the
     // period counts the lines left out.
-    QVERIFY2(records[1].startsWith(QStringLiteral("L\u00e9a,3,2012-03-05,144,3,19,144,")),
+    QVERIFY2(records[1].startsWith(QStringLiteral("Léa,3,2012-03-05,144,3,19,144,")),
              qPrintable(records[1]));
     QVERIFY2(records[1].section(u',', -3, -3) == u"2", qPrintable(records[1]));
     QVERIFY2(records[2].startsWith(QStringLiteral("Tom,1,")) &&
@@ -449,7 +444,7 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
     home.write(QStringLiteral("Anna"), fileOf({levelHeading, "3", resultsHeading}));
     // A pipe would hold a reader forever, a device would never end.
     QCOMPARE(mkfifo((home.rawDataDir() + "Tube").constData(), 0644), 0);
-    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), home.dataDir() + QStringLiteral("Z\u00e9ro")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), home.dataDir() + QStringLiteral("Zéro")));
     // A name that is not UTF-8 cannot be opened under the name read back, but
     // the teacher sees that it is there.
     const QByteArray badName = home.rawDataDir() + "Bad\xff";
@@ -460,16 +455,16 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
     // Qt cannot remove it under its decoded name when the home goes away.
     const auto removeBadName = qScopeGuard([&] { unlink(badName.constData()); });
     // A file past the reader's limit is no pupil's history.
-    home.write(QStringLiteral("\u00c9norme"), fileOf({levelHeading, "1", resultsHeading}));
-    QVERIFY(QFile::resize(home.dataDir() + QStringLiteral("\u00c9norme"),
-                          players::maxPupilFileBytes + 1));
-    QStringList unreadable{QStringLiteral("Bad\\xFF"), QStringLiteral("\u00c9norme"),
-                           QStringLiteral("Tube"), QStringLiteral("Z\u00e9ro")};
+    home.write(QStringLiteral("Énorme"), fileOf({levelHeading, "1", resultsHeading}));
+    QVERIFY(
+        QFile::resize(home.dataDir() + QStringLiteral("Énorme"), players::maxPupilFileBytes + 1));
+    QStringList unreadable{QStringLiteral("Bad\\xFF"), QStringLiteral("Énorme"),
+                           QStringLiteral("Tube"), QStringLiteral("Zéro")};
     // Permissions do not stop the superuser, so that case needs another user.
     if (geteuid() != 0) {
-        home.write(QStringLiteral("Ferm\u00e9"), fileOf({levelHeading, "1"}));
-        QVERIFY(QFile::setPermissions(home.dataDir() + QStringLiteral("Ferm\u00e9"), {}));
-        unreadable.insert(2, QStringLiteral("Ferm\u00e9"));
+        home.write(QStringLiteral("Fermé"), fileOf({levelHeading, "1"}));
+        QVERIFY(QFile::setPermissions(home.dataDir() + QStringLiteral("Fermé"), {}));
+        unreadable.insert(2, QStringLiteral("Fermé"));
     }
     // What the program's pupil list leaves out, the report leaves out too: a
     // subdirectory and a link that leads nowhere.
@@ -494,8 +489,8 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
                      records[1 + i].endsWith(
                          QStringLiteral(",?,niveau illisible dans le fichier,?,,2026-12-16")),
                  qPrintable(records[1 + i]));
-        QVERIFY2(notes[i].startsWith(bilan::french(QStringLiteral("calcul-mental-bilan : \u00ab ") +
-                                                   unreadable[i] + QStringLiteral(" \u00bb : "))),
+        QVERIFY2(notes[i].startsWith(bilan::french(QStringLiteral("calcul-mental-bilan : « ") +
+                                                   unreadable[i] + QStringLiteral(" » : "))),
                  qPrintable(notes[i]));
     }
     QVERIFY2(notes[0].contains(QStringLiteral("UTF-8")), qPrintable(notes[0]));
@@ -553,26 +548,24 @@ void TestBilan::aClassFromSeveralPlaces()
     QCOMPARE(run.exitCode, 0);
     // Those who have not played while the class did come first.
     QCOMPARE(run.text().section(QStringLiteral("\r\n"), 1),
-             QStringLiteral("Ali,tom,3,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0,"
+             QStringLiteral("Ali,tom,3,,0,,,0,,,0,aucune,aucune série enregistrée,0,"
                             "2012-03-01,2026-12-16\r\n"
-                            "Jo,tom,1,,0,,,0,,,0,aucune,aucune s\u00e9rie enregistr\u00e9e,0,"
+                            "Jo,tom,1,,0,,,0,,,0,aucune,aucune série enregistrée,0,"
                             "2012-03-01,2026-12-16\r\n"
                             "Jo,lea,2,2012-03-05,0,,,1,2012-03-05,12,0,,,0,2012-03-01,"
                             "2026-12-16\r\n"));
-    QVERIFY(run.text().startsWith(QStringLiteral("\u00c9l\u00e8ve,Dossier,Niveau,")));
-    QCOMPARE(run.err, bilan::french(QStringLiteral("calcul-mental-bilan : le dossier \u00ab %1 "
-                                                   "\u00bb ne peut pas \u00eatre lu : %2\n")
+    QVERIFY(run.text().startsWith(QStringLiteral("Élève,Dossier,Niveau,")));
+    QCOMPARE(run.err, bilan::french(QStringLiteral("calcul-mental-bilan : le dossier « %1 "
+                                                   "» ne peut pas être lu : %2\n")
                                         .arg(missing, players::systemError(ENOENT))));
 
     const Run history =
         runReport(server.path(), {QStringLiteral("--dossier"), lea, QStringLiteral("--dossier"),
                                   tom, QStringLiteral("--eleve"), QStringLiteral("Jo")});
     QCOMPARE(history.exitCode, 0);
-    QVERIFY2(history.text().startsWith(
-                 QStringLiteral("\u00c9l\u00e8ve\u00a0: Jo\nDossier\u00a0: lea\n")),
+    QVERIFY2(history.text().startsWith(QStringLiteral("Élève\u00a0: Jo\nDossier\u00a0: lea\n")),
              history.out.constData());
-    QVERIFY2(history.text().contains(
-                 QStringLiteral("\n\n\u00c9l\u00e8ve\u00a0: Jo\nDossier\u00a0: tom\n")),
+    QVERIFY2(history.text().contains(QStringLiteral("\n\nÉlève\u00a0: Jo\nDossier\u00a0: tom\n")),
              history.out.constData());
 
     const Run none = runReport(server.path(), {QStringLiteral("--dossier"), missing});
@@ -586,7 +579,7 @@ void TestBilan::historyOfOnePupil()
     writeClass(home);
     const auto before = snapshot(home.rawDataDir());
 
-    const Run lea = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a")});
+    const Run lea = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("Léa")});
     QCOMPARE(lea.exitCode, 0);
     QList<QByteArray> lines;
     for (const auto &[daysBefore, level, points] : leasSeries) {
@@ -613,17 +606,16 @@ void TestBilan::historyOfOnePupil()
     QCOMPARE(records[0], QStringLiteral("Date,Niveau,Points,Passe au niveau suivant"));
     QCOMPARE(records[5001], QStringLiteral("2026-04-10,9,31,oui"));
 
-    const Run fresh = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("zo\u00e9")});
+    const Run fresh = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("zoé")});
     QCOMPARE(fresh.exitCode, 0);
-    QVERIFY2(fresh.text().endsWith(QStringLiteral("S\u00e9ries\u00a0: 0\nAucune s\u00e9rie "
-                                                  "enregistr\u00e9e.\n")),
+    QVERIFY2(fresh.text().endsWith(QStringLiteral("Séries\u00a0: 0\nAucune série "
+                                                  "enregistrée.\n")),
              fresh.out.constData());
 
     const Run nobody = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("Lucas")});
     QCOMPARE(nobody.exitCode, 1);
     QVERIFY(nobody.out.isEmpty());
-    QVERIFY2(nobody.err.contains(QStringLiteral("\u00ab\u00a0Lucas\u00a0\u00bb")),
-             qPrintable(nobody.err));
+    QVERIFY2(nobody.err.contains(QStringLiteral("«\u00a0Lucas\u00a0»")), qPrintable(nobody.err));
     QCOMPARE(snapshot(home.rawDataDir()), before);
 }
 
@@ -660,7 +652,7 @@ void TestBilan::commandsOnAnEmptyDataDirectory()
 
     const Run table = runReport(home);
     QCOMPARE(table.exitCode, 0);
-    QVERIFY(table.text().startsWith(QStringLiteral("\u00c9l\u00e8ve  Niv.  ")));
+    QVERIFY(table.text().startsWith(QStringLiteral("Élève  Niv.  ")));
     QCOMPARE(table.text().section(u'\n', 2, 2), QString()); // no row before the legend
     const Run csv = runReport(home, {QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
@@ -673,7 +665,7 @@ void TestBilan::commandsOnAnEmptyDataDirectory()
     QVERIFY(printed.out.isEmpty());
     QCOMPARE(render(pdf).size(), 1);
 
-    const Run nobody = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a"),
+    const Run nobody = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("Léa"),
                                         QStringLiteral("--pdf"), pdf + QStringLiteral("2")});
     QCOMPARE(nobody.exitCode, 1);
     QVERIFY(!QFile::exists(pdf + QStringLiteral("2")));
@@ -684,13 +676,13 @@ void TestBilan::commandsOnAnEmptyDataDirectory()
 void TestBilan::pdfWriteFailureSaysWhyInFrench()
 {
     Home home;
-    home.write(QStringLiteral("L\u00e9a"), fileOf({levelHeading, "1", resultsHeading}));
+    home.write(QStringLiteral("Léa"), fileOf({levelHeading, "1", resultsHeading}));
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("absent/bilan.pdf"));
     const Run run = runReport(home, {QStringLiteral("--pdf"), pdf});
     QCOMPARE(run.exitCode, 1);
     const QString said = bilan::french(QStringLiteral("calcul-mental-bilan : Impossible "
-                                                      "d'\u00e9crire le fichier \u00ab %1 \u00bb : "
+                                                      "d'écrire le fichier « %1 » : "
                                                       "%2\n")
                                            .arg(pdf, players::systemError(ENOENT)));
     QVERIFY2(run.err.endsWith(said), qPrintable(run.err));
@@ -703,12 +695,11 @@ void TestBilan::pdfIsNeverWrittenAmongThePupilsFiles()
     writeClass(home);
     const auto before = snapshot(home.rawDataDir());
 
-    for (const QString &target : {home.dataDir() + QStringLiteral("L\u00e9a"),
-                                  home.dataDir() + QStringLiteral("bilan.pdf")}) {
+    for (const QString &target :
+         {home.dataDir() + QStringLiteral("Léa"), home.dataDir() + QStringLiteral("bilan.pdf")}) {
         const Run run = runReport(home, {QStringLiteral("--pdf"), target});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("dossier des \u00e9l\u00e8ves")),
-                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("dossier des élèves")), qPrintable(run.err));
     }
     QCOMPARE(snapshot(home.rawDataDir()), before);
 
@@ -760,9 +751,9 @@ void TestBilan::homeGivenAsFolderIsSearchedForItsPupils()
     settings.write("export LANG=fr_FR.UTF-8\nalias ll='ls -l'\n");
     settings.close();
     const QString said =
-        bilan::french(QStringLiteral("calcul-mental-bilan : le dossier \u00ab %1 \u00bb ne "
-                                     "contient aucun fichier d'\u00e9l\u00e8ve ; les fichiers des "
-                                     "\u00e9l\u00e8ves sont dans le dossier "
+        bilan::french(QStringLiteral("calcul-mental-bilan : le dossier « %1 » ne "
+                                     "contient aucun fichier d'élève ; les fichiers des "
+                                     "élèves sont dans le dossier "
                                      "Apps_Tivrel/Eleves/ZEKO1 du dossier personnel du compte sur "
                                      "lequel ils jouent\n"))
             .arg(teacher.path());
@@ -799,12 +790,12 @@ void TestBilan::helpAndUnknownOptions()
         QVERIFY2(help.text().contains(QLatin1String(option)), option);
     // What makes a pupil one to help, with the numbers the report uses.
     for (const QString &rule :
-         {QStringLiteral("bloqu\u00e9s (20 s\u00e9ries ou plus"),
-          QStringLiteral("15 jours de classe au m\u00eame niveau avec au moins\n5 s\u00e9ries et "
+         {QStringLiteral("bloqués (20 séries ou plus"),
+          QStringLiteral("15 jours de classe au même niveau avec au moins\n5 séries et "
                          "aucune de 10 points"),
-          QStringLiteral("aucune s\u00e9rie pendant 10 jours\nde classe"),
-          QStringLiteral("au moins la moiti\u00e9 des \u00e9l\u00e8ves d'un jour ordinaire"),
-          QStringLiteral("s\u00e9ries faites seul \u00e0 la maison ne\ncomptent pas")})
+          QStringLiteral("aucune série pendant 10 jours\nde classe"),
+          QStringLiteral("au moins la moitié des élèves d'un jour ordinaire"),
+          QStringLiteral("séries faites seul à la maison ne\ncomptent pas")})
         QVERIFY2(help.text().contains(rule), qPrintable(rule));
 
     const Run version = runReport(home, {QStringLiteral("--version")});
@@ -815,42 +806,40 @@ void TestBilan::helpAndUnknownOptions()
              version.out.constData());
 
     const QList<std::pair<QStringList, QString>> wrong{
-        {{QStringLiteral("--tablette")},
-         QStringLiteral("option inconnue \u00ab --tablette \u00bb")},
-        {{QStringLiteral("--pdf")}, QStringLiteral("\u00ab --pdf \u00bb demande une valeur")},
+        {{QStringLiteral("--tablette")}, QStringLiteral("option inconnue « --tablette »")},
+        {{QStringLiteral("--pdf")}, QStringLiteral("« --pdf » demande une valeur")},
         {{QStringLiteral("--csv"), QStringLiteral("--tableur")},
          QStringLiteral("une seule sortie")},
-        {{QStringLiteral("--\x1b[2J")}, QStringLiteral("\u00ab --\\x1B[2J \u00bb")},
+        {{QStringLiteral("--\x1b[2J")}, QStringLiteral("« --\\x1B[2J »")},
         // A teacher who types the pupil's name alone is shown the option.
-        {{QStringLiteral("L\u00e9a")},
-         QStringLiteral("\u00ab L\u00e9a \u00bb n'est pas une option ; pour l'historique d'un "
-                        "\u00e9l\u00e8ve : calcul-mental-bilan --eleve L\u00e9a")},
-        {{QStringLiteral("L\u00e9a Martin")}, QStringLiteral("--eleve 'L\u00e9a Martin'")},
+        {{QStringLiteral("Léa")},
+         QStringLiteral("« Léa » n'est pas une option ; pour l'historique d'un "
+                        "élève : calcul-mental-bilan --eleve Léa")},
+        {{QStringLiteral("Léa Martin")}, QStringLiteral("--eleve 'Léa Martin'")},
         // The parser's own complaints are said in French, naming the word typed.
         {{QStringLiteral("--csv=oui")},
-         QStringLiteral("l'option \u00ab --csv \u00bb ne prend pas de valeur")},
+         QStringLiteral("l'option « --csv » ne prend pas de valeur")},
         {{QStringLiteral("--dossier"), QStringLiteral("/srv"), QStringLiteral("--eleve")},
-         QStringLiteral("l'option \u00ab --eleve \u00bb demande une valeur")},
-        {{QStringLiteral("-hx")}, QStringLiteral("option inconnue \u00ab -hx \u00bb")},
-        {{QStringLiteral("--x")}, QStringLiteral("option inconnue \u00ab --x \u00bb")},
-        {{QStringLiteral("-")}, QStringLiteral("option inconnue \u00ab - \u00bb")},
-        {{QStringLiteral("--tablette=1")},
-         QStringLiteral("option inconnue \u00ab --tablette \u00bb")},
+         QStringLiteral("l'option « --eleve » demande une valeur")},
+        {{QStringLiteral("-hx")}, QStringLiteral("option inconnue « -hx »")},
+        {{QStringLiteral("--x")}, QStringLiteral("option inconnue « --x »")},
+        {{QStringLiteral("-")}, QStringLiteral("option inconnue « - »")},
+        {{QStringLiteral("--tablette=1")}, QStringLiteral("option inconnue « --tablette »")},
         {{QStringLiteral("--depuis"), QStringLiteral("hier"), QStringLiteral("--jusqu-au"),
           QStringLiteral("demain")},
-         QStringLiteral("\u00ab hier \u00bb n'est pas une date")},
+         QStringLiteral("« hier » n'est pas une date")},
         {{QStringLiteral("--eleves")}, QStringLiteral("--eleves demande --pdf")},
         {{QStringLiteral("--eleves"), QStringLiteral("--eleve=Max"), QStringLiteral("--pdf=-")},
          QStringLiteral("--eleve et --eleves ne vont pas ensemble")},
         {{QStringLiteral("--pdf"), QStringLiteral("a.pdf"), QStringLiteral("--tableur")},
-         QStringLiteral("une seule sortie \u00e0 la fois (--tableur)")}};
+         QStringLiteral("une seule sortie à la fois (--tableur)")}};
     for (const auto &[arguments, message] : wrong) {
         const Run run = runReport(home, arguments);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(bilan::french(message)), qPrintable(run.err));
-        QVERIFY2(run.err.endsWith(bilan::french(
-                     QStringLiteral("Essayez \u00ab calcul-mental-bilan --help \u00bb.\n"))),
+        QVERIFY2(run.err.endsWith(
+                     bilan::french(QStringLiteral("Essayez « calcul-mental-bilan --help ».\n"))),
                  qPrintable(run.err));
     }
 }
@@ -873,7 +862,7 @@ void TestBilan::commandReadTheRealClock()
     const auto leasLastSevenDays = [&](const QDate &day) {
         const Run run = runReport(home, {QStringLiteral("--csv")}, day);
         const QStringList records = run.text().split(QStringLiteral("\r\n"));
-        return records.filter(QRegularExpression(QStringLiteral("^L\u00e9a,")))
+        return records.filter(QRegularExpression(QStringLiteral("^Léa,")))
             .value(0)
             .section(u',', 9, 9);
     };
@@ -892,7 +881,7 @@ void TestBilan::exitCodesOfTheCommandItself()
     writeClass(home);
     const Run table = runBilan(home);
     QCOMPARE(table.exitCode, 0);
-    QVERIFY2(table.text().contains(QStringLiteral("\nL\u00e9a ")), table.out.constData());
+    QVERIFY2(table.text().contains(QStringLiteral("\nLéa ")), table.out.constData());
     const Run help = runBilan(home, {QStringLiteral("-h")});
     QCOMPARE(help.exitCode, 0);
     QCOMPARE(help.text(), bilan::french(bilan::helpText()));

@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spreadsheet export as LibreOffice Calc opens it. Its own suite: it
 // starts soffice, which the sanitizer pass has no reason to start again.
+#include "bilan/french.h"
+#include "bilan/progress.h"
+#include "bilan/text.h"
 #include "bilan_class.h"
-#include "french.h"
-#include "progress.h"
-#include "text.h"
 
 #include <QStandardPaths>
 

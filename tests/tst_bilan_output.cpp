@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // calcul-mental-bilan's outputs: where the report may be written, what the
 // command says when writing fails, and its French as a teacher reads it.
+#include "bilan/french.h"
 #include "bilan_support.h"
 #include "filesizelimit.h"
-#include "french.h"
 #include "otheraccount.h"
 
 #include <QRegularExpression>
@@ -150,7 +152,7 @@ void TestBilanOutput::pdfTargetIsNeverDamaged()
         QCOMPARE(mknod(raw.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
         break;
     case Target::LinkToPupil:
-        QVERIFY(QFile::link(home.dataDir() + QStringLiteral("L\u00e9a"), target));
+        QVERIFY(QFile::link(home.dataDir() + QStringLiteral("Léa"), target));
         break;
     case Target::DanglingLinkIntoData:
         QVERIFY(QFile::link(home.dataDir() + QStringLiteral("Nouveau"), target));
@@ -171,8 +173,8 @@ void TestBilanOutput::pdfTargetIsNeverDamaged()
     const Run run = runBilan(home, {QStringLiteral("--pdf"), target}, {}, out.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(run.err.startsWith(QStringLiteral("calcul-mental-bilan\u00a0: \u00ab\u00a0") + target +
-                                QStringLiteral("\u00a0\u00bb")),
+    QVERIFY2(run.err.startsWith(QStringLiteral("calcul-mental-bilan\u00a0: «\u00a0") + target +
+                                QStringLiteral("\u00a0»")),
              qPrintable(run.err));
     QCOMPARE(entryState(target), targetBefore);
     QCOMPARE(snapshot(home.rawDataDir()), before);
@@ -233,8 +235,8 @@ void TestBilanOutput::pdfThroughAnotherAccountsLinkIsRefused()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(written.readAll(), QByteArray("alias ll='ls -l'\n"));
     QCOMPARE(entryState(link), linkBefore);
-    QVERIFY2(run.err.startsWith(QStringLiteral("calcul-mental-bilan\u00a0: \u00ab\u00a0") + target +
-                                QStringLiteral("\u00a0\u00bb")),
+    QVERIFY2(run.err.startsWith(QStringLiteral("calcul-mental-bilan\u00a0: «\u00a0") + target +
+                                QStringLiteral("\u00a0»")),
              qPrintable(run.err));
     QVERIFY2(run.err.contains(other.name) && run.err.contains(u"autre compte"),
              qPrintable(run.err));
@@ -258,8 +260,7 @@ void TestBilanOutput::pdfDashGoesToStandardOutput()
     writeClass(home);
     QTemporaryDir work;
     const Run run = runBilan(
-        home,
-        {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a"), QStringLiteral("--pdf"), target},
+        home, {QStringLiteral("--eleve"), QStringLiteral("Léa"), QStringLiteral("--pdf"), target},
         {}, work.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
@@ -297,7 +298,7 @@ void TestBilanOutput::outputToAFullDeviceFails()
     const Run run = runBilan(home, arguments, QStringLiteral("/dev/full"), home.dir.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(QStringLiteral("calcul-mental-bilan\u00a0: impossible "
-                                               "d'\u00e9crire sur la sortie standard\u00a0: ")),
+                                               "d'écrire sur la sortie standard\u00a0: ")),
              qPrintable(run.err));
 }
 
@@ -337,8 +338,8 @@ void TestBilanOutput::frenchSpacing_data()
     QTest::addColumn<QString>("printed");
     QTest::newRow("colon") << "Niveau : 4"
                            << "Niveau\u00a0: 4";
-    QTest::newRow("guillemets") << "\u00ab L\u00e9a \u00bb"
-                                << "\u00ab\u00a0L\u00e9a\u00a0\u00bb";
+    QTest::newRow("guillemets") << "« Léa »"
+                                << "«\u00a0Léa\u00a0»";
     QTest::newRow("semicolon, exclamation, question") << "lu ; fini ! pourquoi ?"
                                                       << "lu\u202f; fini\u202f! pourquoi\u202f?";
     QTest::newRow("a question mark that stands for a value") << "Niveau : ?"
@@ -379,8 +380,7 @@ void TestBilanOutput::pupilsPageCarriesNoCommand()
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(60000) && text.exitCode() == 0);
     const QString page = QString::fromUtf8(text.readAllStandardOutput());
-    QVERIFY2(page.contains(QStringLiteral("derni\u00e8res s\u00e9ries sur 10000")),
-             qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("dernières séries sur 10000")), qPrintable(page));
     QVERIFY2(!page.contains(QStringLiteral("calcul-mental-bilan")) &&
                  !page.contains(QStringLiteral("--eleve")),
              qPrintable(page));
@@ -393,23 +393,23 @@ void TestBilanOutput::pupilIsFoundAsTheTeacherTypesIt_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("shown"); // the start of standard output, or of the message
 
-    const QString lea = QStringLiteral("\u00c9l\u00e8ve\u00a0: L\u00e9a\n");
-    QTest::newRow("exactly") << false << QStringLiteral("L\u00e9a") << 0 << lea;
+    const QString lea = QStringLiteral("Élève\u00a0: Léa\n");
+    QTest::newRow("exactly") << false << QStringLiteral("Léa") << 0 << lea;
     QTest::newRow("without accent nor capital") << false << QStringLiteral("lea") << 0 << lea;
-    QTest::newRow("in capitals") << false << QStringLiteral("L\u00c9A") << 0 << lea;
+    QTest::newRow("in capitals") << false << QStringLiteral("LÉA") << 0 << lea;
     QTest::newRow("decomposed accent") << false << QStringLiteral("Le\u0301a") << 0 << lea;
-    QTest::newRow("blanks around") << false << QStringLiteral(" l\u00e9a\u00a0") << 0 << lea;
+    QTest::newRow("blanks around") << false << QStringLiteral(" léa\u00a0") << 0 << lea;
     QTest::newRow("ligature") << false << QStringLiteral("Zoe") << 0
-                              << QStringLiteral("\u00c9l\u00e8ve\u00a0: Z\u0153\n");
-    QTest::newRow("one of two exactly") << true << QStringLiteral("L\u00e9a") << 0 << lea;
+                              << QStringLiteral("Élève\u00a0: Zœ\n");
+    QTest::newRow("one of two exactly") << true << QStringLiteral("Léa") << 0 << lea;
     QTest::newRow("two pupils match")
         << true << QStringLiteral("LEA") << 1
-        << QStringLiteral("calcul-mental-bilan\u00a0: plusieurs \u00e9l\u00e8ves r\u00e9pondent "
-                          "\u00e0 \u00ab\u00a0LEA\u00a0\u00bb\u00a0: \u00ab\u00a0Lea\u00a0\u00bb, "
-                          "\u00ab\u00a0L\u00e9a\u00a0\u00bb\u202f;");
+        << QStringLiteral("calcul-mental-bilan\u00a0: plusieurs élèves répondent "
+                          "à «\u00a0LEA\u00a0»\u00a0: «\u00a0Lea\u00a0», "
+                          "«\u00a0Léa\u00a0»\u202f;");
     QTest::newRow("nobody") << false << QStringLiteral("Lina") << 1
-                            << QStringLiteral("calcul-mental-bilan\u00a0: aucun \u00e9l\u00e8ve "
-                                              "ne s'appelle \u00ab\u00a0Lina\u00a0\u00bb.\n");
+                            << QStringLiteral("calcul-mental-bilan\u00a0: aucun élève "
+                                              "ne s'appelle «\u00a0Lina\u00a0».\n");
 }
 
 // "--eleve lea" found nobody although Léa is in the class.
@@ -421,8 +421,8 @@ void TestBilanOutput::pupilIsFoundAsTheTeacherTypesIt()
     QFETCH(QString, shown);
     Home home;
     const QByteArray fresh = fileOf({levelHeading, "1", resultsHeading});
-    home.write(QStringLiteral("L\u00e9a"), fresh);
-    home.write(QStringLiteral("Z\u0153"), fresh);
+    home.write(QStringLiteral("Léa"), fresh);
+    home.write(QStringLiteral("Zœ"), fresh);
     home.write(QStringLiteral("Tom"), fresh);
     if (twoLeas)
         home.write(QStringLiteral("Lea"), fresh);
@@ -438,7 +438,7 @@ void TestBilanOutput::needLinePrintedOverNoSeries()
 {
     Home home;
     writeClass(home);
-    const QList<Word> words = wordsOf(pupilPdf(home, QStringLiteral("zo\u00e9")));
+    const QList<Word> words = wordsOf(pupilPdf(home, QStringLiteral("zoé")));
     const auto need = findWord(words, QStringLiteral("(aucune)"));
     const auto none = findWord(words, QStringLiteral("Aucune"));
     QVERIFY(need && none);
@@ -458,9 +458,9 @@ void TestBilanOutput::pupilHeaderCutShort()
     home.write(QStringLiteral("Marie-Charlotte"), fileOf(lines));
     const QString text = pageText(pupilPdf(home, QStringLiteral("Marie-Charlotte")));
     const QString header = text.section(QStringLiteral("Trait plein"), 0, 0);
-    QVERIFY2(!header.contains(u'\u2026'), qPrintable(header));
+    QVERIFY2(!header.contains(u'…'), qPrintable(header));
     QVERIFY2(header.simplified().contains(
-                 QStringLiteral("26 s\u00e9ries dans la p\u00e9riode \u00b7 bilan du 16/12/2026")),
+                 QStringLiteral("26 séries dans la période · bilan du 16/12/2026")),
              qPrintable(header));
 }
 
@@ -475,8 +475,7 @@ void TestBilanOutput::dateAxisStoppedAtLastSeries()
     for (const bilan::Period &period :
          {bilan::Period{}, bilan::Period{QDate(2026, 9, 1), QDate(2026, 12, 16)}}) {
         const QString text = pageText(pupilPdf(home, QStringLiteral("Tom"), period));
-        QVERIFY2(text.contains(QStringLiteral("nov.")) &&
-                     text.contains(QStringLiteral("d\u00e9c.")),
+        QVERIFY2(text.contains(QStringLiteral("nov.")) && text.contains(QStringLiteral("déc.")),
                  qPrintable(text));
     }
 }
@@ -488,7 +487,7 @@ void TestBilanOutput::levelLabelReadAsATickAndPointsScaleFloated()
 {
     Home home;
     writeClass(home);
-    const QString pdf = pupilPdf(home, QStringLiteral("L\u00e9a"));
+    const QString pdf = pupilPdf(home, QStringLiteral("Léa"));
     const bilan::ChartFrames frames = bilan::chartFrames(bilan::pupilChart());
     QList<Word> words;
     for (const Word &w : wordsOf(pdf)) {
@@ -531,8 +530,8 @@ void TestBilanOutput::pageUnexplainedToParents()
                fileOf({levelHeading, "2", resultsHeading, seriesLine(today.addDays(-9), 1, 12),
                        seriesLine(today.addDays(-8), 2, 12), seriesLine(today.addDays(-2), 2, 4)}));
     const QString text = pageText(pupilPdf(home, QStringLiteral("Tom"))).simplified();
-    for (const char *words : {"100 secondes", "16 niveaux", "10 points ou plus",
-                              "\u00ab Niveau pr\u00e9c\u00e9dent \u00bb"})
+    for (const char *words :
+         {"100 secondes", "16 niveaux", "10 points ou plus", "« Niveau précédent »"})
         QVERIFY2(text.contains(QString::fromUtf8(words)), words);
     // The longer legend of the class's drawings ends above the first card.
     const QString pdf = home.dir.filePath(QStringLiteral("classe.pdf"));
@@ -540,7 +539,7 @@ void TestBilanOutput::pageUnexplainedToParents()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(bilan::writeClassPdf(&file, bilan::readClass({home.dataDir()}), {}, today));
     file.close();
-    const auto last = findWord(wordsOf(pdf, 2), QStringLiteral("pr\u00e9c\u00e9dent"));
+    const auto last = findWord(wordsOf(pdf, 2), QStringLiteral("précédent"));
     QVERIFY(last);
     QVERIFY2(last->box.bottom() < bilan::cardChart(0).top() - 8,
              qPrintable(QString::number(last->box.bottom())));
@@ -564,13 +563,12 @@ void TestBilanOutput::impossibleDateCountedOnlySometimes()
     for (const bilan::Period &period :
          {bilan::Period{}, bilan::Period{QDate(2026, 9, 1), QDate(2026, 12, 16)}}) {
         const QString text = pageText(pupilPdf(home, QStringLiteral("Tom"), period)).simplified();
-        QVERIFY2(text.contains(QStringLiteral("2 s\u00e9ries dans la p\u00e9riode")),
-                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("2 séries dans la période")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("1 ligne ne se lit pas")), qPrintable(text));
     }
     const Run run = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("Tom")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.text().contains(QStringLiteral("S\u00e9ries\u00a0: 2")), qPrintable(run.text()));
+    QVERIFY2(run.text().contains(QStringLiteral("Séries\u00a0: 2")), qPrintable(run.text()));
     QVERIFY2(run.err.contains(QStringLiteral("(ligne 5)")), qPrintable(run.err));
 }
 

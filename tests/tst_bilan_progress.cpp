@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who needs the teacher: a realistic class in December, its flags and their
 // order, the period, the terminal's width and the drawings printed in grey.
+#include "bilan/french.h"
+#include "bilan/progress.h"
+#include "bilan/text.h"
 #include "bilan_class.h"
-#include "french.h"
-#include "progress.h"
-#include "text.h"
 
 class TestBilanProgress : public QObject
 {
@@ -88,8 +90,8 @@ void writeSchoolYear(const Home &home)
     const QList<Played> paul = climbing(playDays(first, last), 4);
     home.write(QStringLiteral("Paul"), pupilFile(levelAfter(paul), paul));
     const QList<Played> gaelle = climbing(playDays(first, QDate(2026, 10, 16)), 3);
-    home.write(QStringLiteral("Ga\u00eblle"), pupilFile(levelAfter(gaelle), gaelle));
-    home.write(QStringLiteral("Ad\u00e8le"), pupilFile(1, adeleSeries()));
+    home.write(QStringLiteral("Gaëlle"), pupilFile(levelAfter(gaelle), gaelle));
+    home.write(QStringLiteral("Adèle"), pupilFile(1, adeleSeries()));
     QList<QDate> mondaysAndThursdays = playDays(first, last);
     mondaysAndThursdays.removeIf([](const QDate &d) { return d.dayOfWeek() % 3 != 1; });
     const QList<Played> baptiste = climbing(mondaysAndThursdays, 6);
@@ -165,24 +167,24 @@ void TestBilanProgress::needsOfARealClass_data()
     QTest::addColumn<QString>("reason");
     using N = bilan::Need;
     QTest::newRow("stuck since the first day")
-        << "No\u00e9" << int(N::Stuck) << 3 << schoolStart << 179
-        << "au niveau 3 depuis le 03/09/2026, 179\u00a0s\u00e9ries";
+        << "Noé" << int(N::Stuck) << 3 << schoolStart << 179
+        << "au niveau 3 depuis le 03/09/2026, 179\u00a0séries";
     QTest::newRow("stuck for three weeks")
-        << "In\u00e8s" << int(N::Stuck) << 6 << QDate(2026, 11, 27) << 146
-        << "au niveau 6 depuis le 27/11/2026, 146\u00a0s\u00e9ries";
+        << "Inès" << int(N::Stuck) << 6 << QDate(2026, 11, 27) << 146
+        << "au niveau 6 depuis le 27/11/2026, 146\u00a0séries";
     QTest::newRow("stopped in November")
         << "Jules" << int(N::Stopped) << 2 << QDate(2026, 9, 10) << 12
-        << "plus de s\u00e9rie depuis le 10/11/2026 (26\u00a0jours de classe)";
+        << "plus de série depuis le 10/11/2026 (26\u00a0jours de classe)";
     QTest::newRow("never played") << "Tom" << int(N::NoSeries) << 1 << QDate() << 0
-                                  << "aucune s\u00e9rie enregistr\u00e9e";
-    QTest::newRow("damaged level") << "\u00c9mile" << int(N::Unreadable) << 0 << QDate() << 0
-                                   << "niveau illisible dans le fichier";
+                                  << "aucune série enregistrée";
+    QTest::newRow("damaged level")
+        << "Émile" << int(N::Unreadable) << 0 << QDate() << 0 << "niveau illisible dans le fichier";
     // Thirteen level-ups; the last, yesterday, leaves two series at 14.
     QTest::newRow("moves up steadily")
-        << "Ana\u00efs" << int(N::None) << 14 << QDate(2026, 12, 15) << 1 << "";
+        << "Anaïs" << int(N::None) << 14 << QDate(2026, 12, 15) << 1 << "";
     // Wins at the last level: many series there, but nothing left to pass.
     QTest::newRow("at the last level")
-        << "Zo\u00e9" << int(N::None) << 16 << QDate(2026, 9, 26) << 55 << "";
+        << "Zoé" << int(N::None) << 16 << QDate(2026, 9, 26) << 55 << "";
 }
 
 void TestBilanProgress::needsOfARealClass()
@@ -216,8 +218,7 @@ void TestBilanProgress::pupilsWhoNeedHelpComeFirst()
     QStringList order;
     for (const bilan::PupilProgress &p : bilan::classProgress(report, {}, today))
         order.append(p.name);
-    QCOMPARE(order, (QStringList{"In\u00e8s", "No\u00e9", "Jules", "Tom", "\u00c9mile",
-                                 "Ana\u00efs", "L\u00e9a", "Zo\u00e9"}));
+    QCOMPARE(order, (QStringList{"Inès", "Noé", "Jules", "Tom", "Émile", "Anaïs", "Léa", "Zoé"}));
 
     // The spreadsheet says the same, in the same order, with the reason. The
     // command reads the real clock: the period ends on the class's last day,
@@ -227,9 +228,9 @@ void TestBilanProgress::pupilsWhoNeedHelpComeFirst()
     QCOMPARE(csv.exitCode, 0);
     const QStringList records = csv.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 8);
-    QCOMPARE(records[2], QStringLiteral("No\u00e9,3,2026-09-03,179,7,8,180,2026-12-16,11,11,"
-                                        "bloqu\u00e9,\"au niveau 3 depuis le 03/09/2026, "
-                                        "179\u00a0s\u00e9ries\",0,,2026-12-16"));
+    QCOMPARE(records[2], QStringLiteral("Noé,3,2026-09-03,179,7,8,180,2026-12-16,11,11,"
+                                        "bloqué,\"au niveau 3 depuis le 03/09/2026, "
+                                        "179\u00a0séries\",0,,2026-12-16"));
 }
 
 void TestBilanProgress::periodLimitsTheReport()
@@ -244,25 +245,25 @@ void TestBilanProgress::periodLimitsTheReport()
     QCOMPARE(october.exitCode, 0);
     const QStringList records = october.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QString jules = records.filter(QRegularExpression(QStringLiteral("^Jules,"))).value(0);
-    QCOMPARE(jules, QStringLiteral("Jules,2,2026-09-10,7,3,8,8,2026-10-14,14,1,bloqu\u00e9,\"au "
+    QCOMPARE(jules, QStringLiteral("Jules,2,2026-09-10,7,3,8,8,2026-10-14,14,1,bloqué,\"au "
                                    "niveau 2 depuis le 10/09/2026 (28\u00a0jours de classe), "
-                                   "7\u00a0s\u00e9ries\",0,,2026-10-15"));
-    const QString lea = records.filter(QRegularExpression(QStringLiteral("^L\u00e9a,"))).value(0);
+                                   "7\u00a0séries\",0,,2026-10-15"));
+    const QString lea = records.filter(QRegularExpression(QStringLiteral("^Léa,"))).value(0);
     // The level she played then is the level of her first series after.
-    QCOMPARE(lea, QStringLiteral("L\u00e9a,1,,0,,,0,,,0,aucune,aucune s\u00e9rie "
-                                 "enregistr\u00e9e,0,,2026-10-15"));
+    QCOMPARE(lea, QStringLiteral("Léa,1,,0,,,0,,,0,aucune,aucune série "
+                                 "enregistrée,0,,2026-10-15"));
 
     // Her own history keeps the days of the period only.
     const Run november =
-        runReport(home, {QStringLiteral("--eleve"), QStringLiteral("L\u00e9a"),
-                         QStringLiteral("--csv"), QStringLiteral("--depuis=2026-12-01"),
-                         QStringLiteral("--jusqu-au"), QStringLiteral("04/12/2026")});
+        runReport(home, {QStringLiteral("--eleve"), QStringLiteral("Léa"), QStringLiteral("--csv"),
+                         QStringLiteral("--depuis=2026-12-01"), QStringLiteral("--jusqu-au"),
+                         QStringLiteral("04/12/2026")});
     QCOMPARE(november.exitCode, 0);
     QCOMPARE(november.text().count(QStringLiteral("\r\n")), 1 + 4);
 
     const Run wrong = runReport(home, {QStringLiteral("--depuis"), QStringLiteral("31/02/2026")});
     QCOMPARE(wrong.exitCode, 2);
-    QVERIFY2(wrong.err.contains(bilan::french(QStringLiteral("\u00ab 31/02/2026 \u00bb"))),
+    QVERIFY2(wrong.err.contains(bilan::french(QStringLiteral("« 31/02/2026 »"))),
              qPrintable(wrong.err));
     const Run backwards =
         runReport(home, {QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
@@ -299,7 +300,7 @@ void TestBilanProgress::periodChangesTheTableAndTheReasons()
 
     const bilan::ClassReport report = bilan::readClass({home.dataDir()});
     const bilan::PupilProgress progress =
-        progressOf(QStringLiteral("No\u00e9"), report, december, today);
+        progressOf(QStringLiteral("Noé"), report, december, today);
     QCOMPARE(progress.need, bilan::Need::Stuck);
     QCOMPARE(progress.levelSince, schoolStart);
     QCOMPARE(progress.seriesAtLevel, noe.size());
@@ -308,10 +309,9 @@ void TestBilanProgress::periodChangesTheTableAndTheReasons()
     for (const Played &p : noe)
         best = qMax(best, p.points);
     QCOMPARE(progress.bestPointsAtLevel.value_or(-1), best);
-    QCOMPARE(progress.reason,
-             QStringLiteral("au niveau 3 depuis le 03/09/2026, %1\u00a0s\u00e9ries "
-                            "depuis le 01/12/2026")
-                 .arg(noe.size()));
+    QCOMPARE(progress.reason, QStringLiteral("au niveau 3 depuis le 03/09/2026, %1\u00a0séries "
+                                             "depuis le 01/12/2026")
+                                  .arg(noe.size()));
 
     const QStringList until{QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")};
     const Run whole = runReport(home, until);
@@ -320,12 +320,12 @@ void TestBilanProgress::periodChangesTheTableAndTheReasons()
     QCOMPARE(whole.exitCode, 0);
     QCOMPARE(since.exitCode, 0);
     QVERIFY2(whole.text().contains(bilan::french(
-                 QStringLiteral("\nP\u00e9riode : toutes les s\u00e9ries jusqu'au 16/12/2026\n"))),
+                 QStringLiteral("\nPériode : toutes les séries jusqu'au 16/12/2026\n"))),
              whole.out.constData());
     QVERIFY2(since.text().contains(
-                 bilan::french(QStringLiteral("\nP\u00e9riode : du 01/12/2026 au 16/12/2026\n"))),
+                 bilan::french(QStringLiteral("\nPériode : du 01/12/2026 au 16/12/2026\n"))),
              since.out.constData());
-    const QRegularExpression noeRow(QStringLiteral("\nNo\u00e9 +3 +03/09/2026 +%1 +%2 +%3 ")
+    const QRegularExpression noeRow(QStringLiteral("\nNoé +3 +03/09/2026 +%1 +%2 +%3 ")
                                         .arg(noe.size())
                                         .arg(noe.last().points)
                                         .arg(best));
@@ -345,7 +345,7 @@ void TestBilanProgress::periodChangesTheTableAndTheReasons()
         home, until + QStringList{QStringLiteral("--depuis"), QStringLiteral("01/12/2026"),
                                   QStringLiteral("--eleve"), QStringLiteral("lea")});
     QVERIFY2(lea.text().contains(
-                 bilan::french(QStringLiteral("\nP\u00e9riode : du 01/12/2026 au 16/12/2026\n\n"))),
+                 bilan::french(QStringLiteral("\nPériode : du 01/12/2026 au 16/12/2026\n\n"))),
              lea.out.constData());
 }
 
@@ -358,7 +358,7 @@ void TestBilanProgress::holidaysAndWednesdaysAreNoSchoolDays_data()
     QTest::addColumn<int>("need");
     QTest::addColumn<int>("days");
     QTest::addColumn<QString>("reason");
-    const QString stopped = QStringLiteral("plus de s\u00e9rie depuis le 16/10/2026 "
+    const QString stopped = QStringLiteral("plus de série depuis le 16/10/2026 "
                                            "(%1\u00a0jours de classe)");
     using N = bilan::Need;
     QTest::newRow("the last day before the holiday")
@@ -383,7 +383,7 @@ void TestBilanProgress::holidaysAndWednesdaysAreNoSchoolDays()
     Home home;
     writeSchoolYear(home);
     const bilan::ClassReport report = bilan::readClass({home.dataDir()});
-    const bilan::PupilProgress gaelle = progressOn(end, QStringLiteral("Ga\u00eblle"), report);
+    const bilan::PupilProgress gaelle = progressOn(end, QStringLiteral("Gaëlle"), report);
     QCOMPARE(int(gaelle.need), need);
     QCOMPARE(int(gaelle.classDaysSinceLast), days);
     QCOMPARE(gaelle.reason, reason);
@@ -399,12 +399,12 @@ void TestBilanProgress::rarePlayerIsStuckAndSteadyClimberIsNot()
     writeSchoolYear(home);
     const bilan::ClassReport report = bilan::readClass({home.dataDir()});
     const QDate march(2027, 3, 15);
-    const bilan::PupilProgress adele = progressOn(march, QStringLiteral("Ad\u00e8le"), report);
+    const bilan::PupilProgress adele = progressOn(march, QStringLiteral("Adèle"), report);
     QCOMPARE(adele.need, bilan::Need::Stuck);
     const qsizetype days = playDays(QDate(2026, 9, 4), march).size();
     QCOMPARE(adele.classDaysAtLevel, days);
     QCOMPARE(adele.reason, QStringLiteral("au niveau 1 depuis le 03/09/2026 (%1\u00a0jours de "
-                                          "classe), 19\u00a0s\u00e9ries")
+                                          "classe), 19\u00a0séries")
                                .arg(days));
 
     for (const QDate &day : playDays(QDate(2026, 9, 3), QDate(2027, 3, 31))) {
@@ -418,9 +418,8 @@ void TestBilanProgress::rarePlayerIsStuckAndSteadyClimberIsNot()
     const QList<Played> series = adeleSeries();
     const QDate before = playDays(series[3].date, series[4].date.addDays(-1)).last();
     QVERIFY(playDays(series[0].date.addDays(1), before).size() >= 15);
-    QCOMPARE(progressOn(before, QStringLiteral("Ad\u00e8le"), report).need, bilan::Need::None);
-    QCOMPARE(progressOn(series[4].date, QStringLiteral("Ad\u00e8le"), report).need,
-             bilan::Need::Stuck);
+    QCOMPARE(progressOn(before, QStringLiteral("Adèle"), report).need, bilan::Need::None);
+    QCOMPARE(progressOn(series[4].date, QStringLiteral("Adèle"), report).need, bilan::Need::Stuck);
 }
 
 // One pupil who played at home every day of the Christmas holiday made
@@ -453,7 +452,7 @@ void TestBilanProgress::onePupilAtHomeMadeHolidaysDaysOfClass()
     }
     // Gaëlle stopped on 16 October: the days of class since are the term's
     // (on the 4th, two of nine pupils played, which is no day of class).
-    QCOMPARE(progressOn(back, QStringLiteral("Ga\u00eblle"), report).classDaysSinceLast,
+    QCOMPARE(progressOn(back, QStringLiteral("Gaëlle"), report).classDaysSinceLast,
              playDays(QDate(2026, 10, 17), QDate(2026, 12, 18)).size());
 }
 
@@ -475,9 +474,9 @@ void TestBilanProgress::legendsSayWhatADayOfClassIs()
     const QString printed = QString::fromUtf8(text.readAllStandardOutput()).section(u'\f', 0, 0);
     for (const QString &legend : {table.text(), printed}) {
         const QString words = QString(legend).replace(u'\n', u' ').replace(u'\u00a0', u' ');
-        for (const QString &rule : {QStringLiteral("ou 15 jours de classe au m\u00eame niveau avec "
-                                                   "au moins 5 s\u00e9ries et aucune de 10 points"),
-                                    QStringLiteral("aucune s\u00e9rie pendant 10 jours de classe"),
+        for (const QString &rule : {QStringLiteral("ou 15 jours de classe au même niveau avec "
+                                                   "au moins 5 séries et aucune de 10 points"),
+                                    QStringLiteral("aucune série pendant 10 jours de classe"),
                                     QStringLiteral("(vacances, mercredis, jours sans jeu et "
                                                    "séries faites seul à la maison ne comptent "
                                                    "pas).")})
@@ -489,16 +488,15 @@ void TestBilanProgress::terminalTableFitsEightyColumns()
 {
     Home home;
     writeRealClass(home);
-    home.write(QStringLiteral("Marie-Ang\u00e9lique de La Tour d'Auvergne"),
+    home.write(QStringLiteral("Marie-Angélique de La Tour d'Auvergne"),
                pupilFile(1, {{today, 1, 4}}));
     const Run run = runReport(home);
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.text().split(u'\n');
     for (const QString &line : lines)
         QVERIFY2(line.size() <= 80, qPrintable(line));
-    QVERIFY2(run.text().contains(QStringLiteral("\nMarie-Ang\u00e9lique")), run.out.constData());
-    QVERIFY2(run.text().contains(QStringLiteral("20\u00a0s\u00e9ries ou plus")),
-             run.out.constData());
+    QVERIFY2(run.text().contains(QStringLiteral("\nMarie-Angélique")), run.out.constData());
+    QVERIFY2(run.text().contains(QStringLiteral("20\u00a0séries ou plus")), run.out.constData());
 }
 
 // Printed in grey, the three kinds of marks keep apart by shape: hatched
@@ -512,7 +510,7 @@ void TestBilanProgress::greyPrintKeepsEveryKindApart()
     const QString pdf = out.filePath(QStringLiteral("ines.pdf"));
     // Her drawing spans the period, which ends on the fixture's today
     // whatever the machine's clock says.
-    const Run run = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("In\u00e8s"),
+    const Run run = runReport(home, {QStringLiteral("--eleve"), QStringLiteral("Inès"),
                                      QStringLiteral("--depuis"), QStringLiteral("21/09/2026"),
                                      QStringLiteral("--jusqu-au"), today.toString(u"dd/MM/yyyy"),
                                      QStringLiteral("--pdf"), pdf});

@@ -1,12 +1,14 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looking after the pupils' files for the teacher: every change keeps the
 // history, and every refusal leaves the files exactly as they were.
-#include "care.h"
-#include "errors.h"
-#include "failure.h"
+#include "engine/errors.h"
 #include "filesizelimit.h"
-#include "filestore.h"
-#include "move.h"
-#include "pupilfile.h"
+#include "players/care.h"
+#include "players/failure.h"
+#include "players/filestore.h"
+#include "players/move.h"
+#include "players/pupilfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +87,7 @@ void act(Action action, const players::SeenPupil &pupil)
 {
     switch (action) {
     case Action::Rename:
-        players::renamePupil(pupil, QStringLiteral("L\u00e9a B"));
+        players::renamePupil(pupil, QStringLiteral("Léa B"));
         break;
     case Action::Level:
         players::setPupilLevel(pupil, 5);
@@ -137,7 +139,7 @@ void TestCare::init()
     qputenv("XDG_DATA_HOME", (home->path() + "/share").toLocal8Bit());
     dir = home->path() + QStringLiteral("/Eleves/");
     QVERIFY(QDir().mkpath(dir));
-    put(dir + QStringLiteral("L\u00e9a"), leaFile);
+    put(dir + QStringLiteral("Léa"), leaFile);
     put(dir + QStringLiteral("Tom"), "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n");
 }
 
@@ -145,20 +147,20 @@ void TestCare::renameRefusals_data()
 {
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("refusal"); // a part of the message; empty: renamed
-    QTest::addRow("typo mended") << QStringLiteral("L\u00e9a B") << QString();
+    QTest::addRow("typo mended") << QStringLiteral("Léa B") << QString();
     QTest::addRow("empty") << QString() << QStringLiteral("vide");
-    QTest::addRow("slash") << QStringLiteral("L\u00e9a/B") << QStringLiteral("barre oblique");
-    QTest::addRow("existing") << QStringLiteral("Tom") << QStringLiteral("d\u00e9j\u00e0 un");
+    QTest::addRow("slash") << QStringLiteral("Léa/B") << QStringLiteral("barre oblique");
+    QTest::addRow("existing") << QStringLiteral("Tom") << QStringLiteral("déjà un");
     QTest::addRow("look-alike") << QStringLiteral(" Tom") << QStringLiteral("se lit comme");
-    QTest::addRow("look-alike of itself") << QStringLiteral(" L\u00e9a") << QString();
-    QTest::addRow("line end") << QStringLiteral("L\u00e9a\nB") << QStringLiteral("retour");
+    QTest::addRow("look-alike of itself") << QStringLiteral(" Léa") << QString();
+    QTest::addRow("line end") << QStringLiteral("Léa\nB") << QStringLiteral("retour");
 }
 
 void TestCare::renameRefusals()
 {
     QFETCH(QString, newName);
     QFETCH(QString, refusal);
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     const QString why =
         failureOf([&] { players::renamePupil(players::seePupil(dir, lea), newName); });
     if (refusal.isEmpty()) {
@@ -210,12 +212,12 @@ void TestCare::setLevelKeepsHistory()
     QFETCH(QByteArray, before);
     QFETCH(int, level);
     QFETCH(QByteArray, after);
-    const QString path = dir + QStringLiteral("L\u00e9a");
+    const QString path = dir + QStringLiteral("Léa");
     put(path, before);
     const QString why = failureOf(
-        [&] { players::setPupilLevel(players::seePupil(dir, QStringLiteral("L\u00e9a")), level); });
+        [&] { players::setPupilLevel(players::seePupil(dir, QStringLiteral("Léa")), level); });
     if (after.isEmpty()) {
-        QVERIFY(why.contains(QStringLiteral("1 \u00e0 16")));
+        QVERIFY(why.contains(QStringLiteral("1 à 16")));
         QCOMPARE(contentOf(path), before);
     } else {
         QCOMPARE(why, QString());
@@ -231,7 +233,7 @@ void TestCare::setLevelKeepsHistory()
 // can put it back; a second pupil of the same name keeps the first's.
 void TestCare::removeGoesToTrash()
 {
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     const QString trash = home->path() + QStringLiteral("/share/Trash/");
     QCOMPARE(failureOf([&] { players::removePupil(players::seePupil(dir, lea)); }), QString());
     QVERIFY(!QFile::exists(dir + lea));
@@ -251,7 +253,7 @@ void TestCare::removeGoesToTrash()
 
 void TestCare::fullDiskKeepsTheFile()
 {
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     QString why;
     {
         const FileSizeLimit full(40);
@@ -280,7 +282,7 @@ void TestCare::unsafeActionsAreRefused()
 {
     QFETCH(Action, action);
     QFETCH(QString, fault);
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     const players::SeenPupil seen = players::seePupil(dir, lea);
     std::optional<players::PupilInUse> playing;
     QByteArray expected = leaFile;
@@ -295,9 +297,8 @@ void TestCare::unsafeActionsAreRefused()
         QVERIFY(QFile::rename(dir + lea, where));
     }
     const QString why = failureOf([&] { act(action, seen); });
-    QVERIFY2(why.contains(fault == u"playing"
-                              ? QStringLiteral("joue en ce moment")
-                              : QStringLiteral("Rien n'a \u00e9t\u00e9 chang\u00e9")),
+    QVERIFY2(why.contains(fault == u"playing" ? QStringLiteral("joue en ce moment")
+                                              : QStringLiteral("Rien n'a été changé")),
              qPrintable(why));
     QCOMPARE(contentOf(where), expected);
     QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 2);
@@ -330,7 +331,7 @@ void TestCare::renameNeverReplacesANameTakenMeanwhile()
 {
     QFETCH(players::MoveWay, way);
     QFETCH(QString, taken);
-    const QString from = dir + QStringLiteral("L\u00e9a");
+    const QString from = dir + QStringLiteral("Léa");
     const QString to = dir + QStringLiteral("Lena");
     const QByteArray lena = "Ton niveau :\n6\nTes r\xc3\xa9sultats :\n";
     if (taken == u"file")
@@ -367,7 +368,7 @@ void TestCare::trashThatCannotRecordKeepsTheFile()
 {
     QFETCH(QString, fault);
     QFETCH(int, reason);
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     const QString trash = home->path() + QStringLiteral("/share/Trash/");
     QString why;
     if (fault == u"full") {
@@ -378,7 +379,7 @@ void TestCare::trashThatCannotRecordKeepsTheFile()
         put(trash + QStringLiteral("info"), "");
         why = failureOf([&] { players::removePupil(players::seePupil(dir, lea)); });
     }
-    QVERIFY2(why.contains(QStringLiteral("Il reste \u00e0 sa place")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("Il reste à sa place")), qPrintable(why));
     QVERIFY2(why.contains(players::systemError(reason)), qPrintable(why));
     QCOMPARE(contentOf(dir + lea), leaFile);
     QVERIFY(QDir(trash + QStringLiteral("files")).isEmpty());
@@ -400,7 +401,7 @@ void TestCare::levelChangeKeepsTheFileReadable()
 {
     QFETCH(int, level);
     QFETCH(bool, done);
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     QByteArray full = leaFile;
     const QByteArray line = "3-9-26 -> Niveau 3 : 4 points.\n";
     while (full.size() + line.size() < players::maxPupilFileBytes)
@@ -415,8 +416,7 @@ void TestCare::levelChangeKeepsTheFileReadable()
         QCOMPARE(why, QString());
         QCOMPARE(players::levelOf(players::readLines(dir + lea)), level);
     } else {
-        QVERIFY2(why.contains(QStringLiteral("L\u00e9a")) && why.contains(u"4 Mo"),
-                 qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("Léa")) && why.contains(u"4 Mo"), qPrintable(why));
         QCOMPARE(contentOf(dir + lea), full);
     }
 }
@@ -441,7 +441,7 @@ void TestCare::careFailuresGiveTheReasonInFrench()
     QFETCH(QString, folder);
     if (!frenchLocaleInstalled())
         QSKIP("no French locale on this system (tools/dev makes fr_FR.UTF-8)");
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     const QString locks = dir + QStringLiteral(".verrous");
     const players::SeenPupil seen = players::seePupil(dir, lea);
     if (folder == u"locks open") {
@@ -487,7 +487,7 @@ void TestCare::careNeverWritesThroughAForeignOrOutwardLink()
 {
     QFETCH(Action, action);
     QFETCH(QString, entry);
-    const QString noe = QStringLiteral("No\u00e9");
+    const QString noe = QStringLiteral("Noé");
     const QString notes = home->path() + QStringLiteral("/notes.txt");
     put(notes, "Ton niveau :\nmardi : r\xc3\xa9union\n");
     const QByteArray at = QFile::encodeName(dir + noe);
@@ -496,17 +496,17 @@ void TestCare::careNeverWritesThroughAForeignOrOutwardLink()
     } else if (entry == u"foreign") {
         if (::geteuid() != 0)
             QSKIP("a link owned by another account needs root to make");
-        QVERIFY(QFile::link(QStringLiteral("L\u00e9a"), dir + noe));
+        QVERIFY(QFile::link(QStringLiteral("Léa"), dir + noe));
         QCOMPARE(::lchown(at.constData(), 65534, 65534), 0);
     } else {
         QCOMPARE(::mkfifo(at.constData(), 0666), 0);
     }
     const QString why = failureOf([&] { act(action, players::seePupil(dir, noe)); });
-    QVERIFY2(why.contains(QStringLiteral("\u00ab\u00a0No\u00e9\u00a0\u00bb")) &&
-                 why.contains(QStringLiteral("Rien n'a \u00e9t\u00e9 chang\u00e9")),
+    QVERIFY2(why.contains(QStringLiteral("«\u00a0Noé\u00a0»")) &&
+                 why.contains(QStringLiteral("Rien n'a été changé")),
              qPrintable(why));
     QCOMPARE(contentOf(notes), QByteArray("Ton niveau :\nmardi : r\xc3\xa9union\n"));
-    QCOMPARE(contentOf(dir + QStringLiteral("L\u00e9a")), leaFile);
+    QCOMPARE(contentOf(dir + QStringLiteral("Léa")), leaFile);
     struct stat still;
     QCOMPARE(::lstat(at.constData(), &still), 0);
     QCOMPARE(S_ISFIFO(still.st_mode), entry == u"pipe");
@@ -541,7 +541,7 @@ void TestCare::repairProposesTheLevelEarned()
     QFETCH(QByteArray, results);
     QFETCH(int, level);
     QFETCH(bool, fromSeries);
-    const QString loic = QStringLiteral("Lo\u00efc");
+    const QString loic = QStringLiteral("Loïc");
     put(dir + loic, "Ton niveau :\nhuit\nTes r\xc3\xa9sultats :\n" + results);
     const players::RepairProposal proposal = players::proposeRepair(players::seePupil(dir, loic));
     QCOMPARE(proposal.level, level);

@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player chooser of a class of 20: only a deliberate choice (a click on
 // a row of its list, arrows then Return) loads another pupil than the one
 // typed. The pointer reaches the window as the window system sends it, so a
 // click lands on whatever lies on top at that place.
 #include "fakes.h"
-#include "widgets.h"
+#include "window/widgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours of the window: each one the layout gives, as written in the
 // Designer file and as a pixel of the window on screen.
 #include "fakes.h"
-#include "widgets.h"
+#include "window/widgets.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies of the program recording for the same pupil at the same time:
 // every series of both must end up in the file, once.
-#include "pupilfile.h"
-#include "recording.h"
-#include "store.h"
+#include "players/pupilfile.h"
+#include "players/recording.h"
+#include "players/store.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -69,7 +71,7 @@ void TestConcurrent::twoProgramsRecordingLoseNoSeries()
     QFETCH(bool, alias);
     QTemporaryDir home;
     const QString dataDir = home.path() + QStringLiteral("/");
-    const QString name = QStringLiteral("L\u00e9a");
+    const QString name = QStringLiteral("Léa");
     // The file's lines before the new series: the first recording makes a
     // missing file with the three heading lines.
     const players::Lines earlier = before.isEmpty()
@@ -79,7 +81,7 @@ void TestConcurrent::twoProgramsRecordingLoseNoSeries()
     if (!before.isEmpty())
         players::PupilStore(dataDir).create(name, earlier);
 
-    const QString other = alias ? QStringLiteral("L\u00e9o") : name;
+    const QString other = alias ? QStringLiteral("Léo") : name;
     if (alias)
         QVERIFY(QFile::link(name, dataDir + other));
 
@@ -136,7 +138,7 @@ void TestConcurrent::windowNeverWritesBackAnOlderLevel()
     QFETCH(int, stored);
     QTemporaryDir home;
     const QString dataDir = home.path() + QStringLiteral("/");
-    const QString name = QStringLiteral("L\u00e9a");
+    const QString name = QStringLiteral("Léa");
     const QString path = players::pupilPath(dataDir, name);
     players::PupilStore(dataDir).create(name, {players::levelHeading, "3", resultsHeading});
     players::Recording windowA;

@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a real desktop: the fonts the window asks for, Qt's own
 // texts in French, and sharp pictures on a screen of twice the density.
+#include "app/translations.h"
 #include "fakes.h"
-#include "translations.h"
-#include "widgets.h"
+#include "window/widgets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -121,7 +123,7 @@ void TestDesktop::qtTextsAreFrench()
         if (!action->isSeparator())
             entries.append(plainText(action->text()));
     }
-    for (const char *entry : {"Couper", "Copier", "Coller", "Supprimer", "Tout s\u00e9lectionner"})
+    for (const char *entry : {"Couper", "Copier", "Coller", "Supprimer", "Tout sélectionner"})
         QVERIFY2(entries.contains(QString::fromUtf8(entry)), qPrintable(entries.join(u'|')));
 }
 

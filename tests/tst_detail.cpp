@@ -1,10 +1,12 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each problem of a series was, kept in the pupil's detail file: as the
 // window gathers it, as the recording writes it, and as it is read back.
-#include "detail.h"
 #include "fakes.h"
-#include "pupilfile.h"
-#include "results.h"
-#include "store.h"
+#include "players/detail.h"
+#include "players/pupilfile.h"
+#include "players/results.h"
+#include "players/store.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -33,7 +35,7 @@ private:
 };
 
 namespace {
-const QString lea = QStringLiteral("L\u00e9a");
+const QString lea = QStringLiteral("Léa");
 const QByteArray heading = QByteArray(players::detailHeading) + '\n';
 
 QByteArray pupilFile(int level)
@@ -198,17 +200,16 @@ void TestDetail::renameAndTrashCarryTheDetail()
     const QByteArray line = players::detailLine(series(QDate(2012, 3, 5), 3));
     players::recordDetail(dir, lea, line);
     // A stale detail at the new name, left by an earlier pupil.
-    players::recordDetail(dir, QStringLiteral("Zo\u00e9"), "2011-01-01 1 1:0:1:5");
+    players::recordDetail(dir, QStringLiteral("Zoé"), "2011-01-01 1 1:0:1:5");
 
-    players::PupilStore::rename(store.see(lea), QStringLiteral("Zo\u00e9"));
+    players::PupilStore::rename(store.see(lea), QStringLiteral("Zoé"));
     QVERIFY(!QFile::exists(players::detailPath(dir, lea)));
-    QCOMPARE(contentOf(players::detailPath(dir, QStringLiteral("Zo\u00e9"))),
-             heading + line + '\n');
+    QCOMPARE(contentOf(players::detailPath(dir, QStringLiteral("Zoé"))), heading + line + '\n');
 
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
     const qsizetype before = QDir(trash).entryList(QDir::Files).size();
-    players::PupilStore::trash(store.see(QStringLiteral("Zo\u00e9")));
-    QVERIFY(!QFile::exists(players::detailPath(dir, QStringLiteral("Zo\u00e9"))));
+    players::PupilStore::trash(store.see(QStringLiteral("Zoé")));
+    QVERIFY(!QFile::exists(players::detailPath(dir, QStringLiteral("Zoé"))));
     // The pupil's file, the detail beside it, and the stale detail before.
     QCOMPARE(QDir(trash).entryList(QDir::Files).size(), before + 2);
     QCOMPARE(players::lostDetails(dir), QStringList());

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's real message boxes, answered by pressing their own buttons
 // and keys once they are up: the error report and the plain messages.
 #include "fakes.h"

@@ -1,7 +1,9 @@
-#include "cartes.h"
-#include "draw.h"
-#include "errors.h"
-#include "rules.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/cartes.h"
+#include "engine/draw.h"
+#include "engine/errors.h"
+#include "engine/rules.h"
 
 #include <QTest>
 #include <random>

@@ -1,12 +1,14 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders of another account that the teacher's account cannot read, and
 // the end of the year: the class archived, then its files trashed.
+#include "bilan/report.h"
+#include "bilan/yearend.h"
 #include "bilan_support.h"
-#include "failure.h"
-#include "inuse.h"
 #include "otheraccount.h"
-#include "report.h"
-#include "teacherwindow.h"
-#include "yearend.h"
+#include "players/failure.h"
+#include "players/inuse.h"
+#include "teacher/teacherwindow.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The faces the window gets for the fonts its layout names, with the font
 // stand-ins loaded as the program loads them, and every caption of the
 // layout measured in those faces against the room its control gives it.
+#include "app/fonts.h"
 #include "fakes.h"
-#include "fonts.h"
-#include "widgets.h"
+#include "window/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -107,13 +109,12 @@ void TestFonts::captionsFitTheirControls_data()
     row("ComboBox1", QStringLiteral("Qui joue ?"));
     row("Button5", QStringLiteral("Inscrire"));
     row("BitBtn1", QStringLiteral("Jouer"));
-    row("BitBtn5", QStringLiteral("V\u00e9rifier"));
+    row("BitBtn5", QStringLiteral("Vérifier"));
     row("BitBtn2", QStringLiteral("Continuer"));
     row("BitBtn3", QStringLiteral("Autre joueur"));
     row("BitBtn4", QStringLiteral("Quitter"));
     row("Label1",
-        QStringLiteral(
-            "Trouve le r\u00e9sultat de la somme en \u00e9vitant de regarder sous les cartes ."),
+        QStringLiteral("Trouve le résultat de la somme en évitant de regarder sous les cartes ."),
         {626, 24});
     row("Linfo1", QStringLiteral("Tu es ?"), {64, 21});
     row("Label3", QStringLiteral("NON"), {140, 75});

@@ -1,12 +1,14 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the pupils' files live, and what the error report says when a file
 // or the lock of their directory cannot be written.
-#include "errors.h"
-#include "failure.h"
+#include "engine/errors.h"
 #include "failureof.h"
-#include "filestore.h"
-#include "home.h"
-#include "pupilfile.h"
-#include "store.h"
+#include "players/failure.h"
+#include "players/filestore.h"
+#include "players/home.h"
+#include "players/pupilfile.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +38,7 @@ bool frenchLocaleInstalled()
     return french;
 }
 
-const QString lea = QStringLiteral("L\u00e9a");
+const QString lea = QStringLiteral("Léa");
 const QByteArray line = "5-3-12 -> Niveau 1 : 12 points.";
 
 } // namespace
@@ -159,9 +161,9 @@ void TestHome::systemErrorsAreFrench()
     if (!frenchLocaleInstalled())
         QSKIP("no French locale on this system (tools/dev makes fr_FR.UTF-8)");
     QCOMPARE(players::systemError(ENOENT), QStringLiteral("Aucun fichier ou dossier de ce type"));
-    QCOMPARE(players::systemError(EACCES), QStringLiteral("Permission non accord\u00e9e"));
+    QCOMPARE(players::systemError(EACCES), QStringLiteral("Permission non accordée"));
     QCOMPARE(players::systemError(ENOSPC),
-             QStringLiteral("Aucun espace disponible sur le p\u00e9riph\u00e9rique"));
+             QStringLiteral("Aucun espace disponible sur le périphérique"));
 }
 
 void TestHome::lockFailureNamesLockDirectoryAndReason_data()

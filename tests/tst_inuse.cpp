@@ -1,11 +1,13 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playing lock between the pupils' program and the teacher's care, in
 // two programs, on one account or two: a pupil loaded in one is held, or the
 // care refuses; it never acts on a pupil who may be playing.
-#include "care.h"
 #include "failureof.h"
-#include "filestore.h"
-#include "pupilfile.h"
-#include "store.h"
+#include "players/care.h"
+#include "players/filestore.h"
+#include "players/pupilfile.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +20,8 @@
 
 namespace {
 
-const QString lea = QStringLiteral("L\u00e9a");
-const QString renamed = QStringLiteral("L\u00e9a B");
+const QString lea = QStringLiteral("Léa");
+const QString renamed = QStringLiteral("Léa B");
 const QByteArray leaFile = "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n"
                            "1-9-26 -> Niveau 2 : 11 points.\n";
 // The account "nobody": a pupil or a teacher logged in on another account.
@@ -117,7 +119,7 @@ void TestInUse::playingLockHoldsOrCareRefuses_data()
     QTest::addColumn<std::optional<Where>>("pupil"); // none: nobody plays Léa
     QTest::addColumn<Where>("teacher");
     QTest::addColumn<QString>("refusal");
-    const QString playing = QStringLiteral("joue en ce moment dans une autre fen\u00eatre");
+    const QString playing = QStringLiteral("joue en ce moment dans une autre fenêtre");
     QTest::addRow("pupil loaded during the teacher's moment")
         << Setup::TeachersMoment << std::optional(Where::Here) << Where::Here << playing;
     QTest::addRow("pupil on a lock file of another account")
@@ -183,7 +185,7 @@ void TestInUse::playingLockHoldsOrCareRefuses()
 
     const QString why = renameLea(teacher);
     QVERIFY2(why.contains(refusal), qPrintable(why));
-    QVERIFY2(why.contains(QStringLiteral("Rien n'a \u00e9t\u00e9 chang\u00e9")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("Rien n'a été changé")), qPrintable(why));
     QCOMPARE(contentOf(dir + lea), leaFile);
     QVERIFY(!QFile::exists(dir + renamed));
     if (!pupil)

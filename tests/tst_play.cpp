@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play screen from inside: problems, covers, answers and the gauge,
 // driven through real pointer moves, key presses and clicks.
 #include "fakes.h"
-#include "widgets.h"
+#include "window/widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -253,7 +255,7 @@ void TestPlay::keyFilter_data()
                            << "4";
     QTest::addRow("signs") << "-+*/,5"
                            << "5";
-    QTest::addRow("accented letter") << "\u00e93"
+    QTest::addRow("accented letter") << "é3"
                                      << "3";
     QTest::addRow("fourth character") << "1234"
                                       << "123";
@@ -277,7 +279,7 @@ void TestPlay::emptyAnswer()
     QCOMPARE(p.f.state().essais, 0);
     QVERIFY(p.f.dialogs.messages.isEmpty());
     p.click("BitBtn5");
-    QCOMPARE(p.f.dialogs.messages, QStringList("Tu n'as rien \u00e9crit"));
+    QCOMPARE(p.f.dialogs.messages, QStringList("Tu n'as rien écrit"));
     QCOMPARE(p.f.state().essais, 0);
 
     // During the pause too, once the answer has been rubbed out.

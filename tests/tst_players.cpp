@@ -1,13 +1,15 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pupil file store on its own, without a window: where the files live,
 // how a file is read and rewritten, and which names the pupil list accepts.
-#include "errors.h"
+#include "engine/errors.h"
+#include "engine/rules.h"
 #include "failureof.h"
 #include "filesizelimit.h"
-#include "filestore.h"
-#include "pupilfile.h"
-#include "pupillist.h"
-#include "rules.h"
-#include "store.h"
+#include "players/filestore.h"
+#include "players/pupilfile.h"
+#include "players/pupillist.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,10 +160,10 @@ void TestPlayers::levelOf_data()
     // quotes its beginning, whole characters only.
     QTest::addRow("level line of a megabyte")
         << Lines{head, QByteArray(1 << 20, 'x')} << 0
-        << QStringLiteral("\"%1\u2026\" is an invalid integer").arg(QString(60, u'x'));
+        << QStringLiteral("\"%1…\" is an invalid integer").arg(QString(60, u'x'));
     QTest::addRow("cut before a character of two halves")
         << Lines{head, QByteArray(59, 'x') + "\xf0\x9f\x98\x80" + QByteArray(100, 'y')} << 0
-        << QStringLiteral("\"%1\u2026\" is an invalid integer").arg(QString(59, u'x'));
+        << QStringLiteral("\"%1…\" is an invalid integer").arg(QString(59, u'x'));
 }
 
 void TestPlayers::levelOf()
@@ -314,7 +316,7 @@ void TestPlayers::recordResultRewritesFile()
     QFETCH(QByteArray, history);
     QTemporaryDir dir;
     const QString dataDir = dir.path() + "/";
-    const QString name = QStringLiteral("L\u00e9a");
+    const QString name = QStringLiteral("Léa");
     if (!before.isNull())
         QVERIFY(writeAll(dataDir + name, before));
 
@@ -394,7 +396,7 @@ void TestPlayers::registrationNeverReplacesAFile()
     QFETCH(QString, entry);
     QTemporaryDir dir;
     const QString dataDir = dir.path() + "/";
-    const QString path = dataDir + QStringLiteral("L\u00e9a");
+    const QString path = dataDir + QStringLiteral("Léa");
     const QByteArray history = "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n1-1-10 -> x\n";
     if (entry == u"file") {
         QVERIFY(writeAll(path, history));
@@ -405,11 +407,11 @@ void TestPlayers::registrationNeverReplacesAFile()
     }
 
     const QString error = failureOf([&] {
-        players::writeLines(dataDir, QStringLiteral("L\u00e9a"),
+        players::writeLines(dataDir, QStringLiteral("Léa"),
                             {players::levelHeading, "1", players::resultsHeading});
     });
 
-    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("existe d\u00e9j\u00e0")),
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("existe déjà")),
              qPrintable(error));
     QCOMPARE(QFileInfo(path).isSymLink(), entry != u"file");
     QCOMPARE(readAll(entry == u"file" ? path : dir.filePath("ailleurs")),
@@ -568,7 +570,7 @@ void TestPlayers::readingRefusesWhatIsNoPupilFile()
     QFETCH(QString, kind);
     QFETCH(QString, error);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("L\u00e9a"));
+    const QString path = dir.filePath(QStringLiteral("Léa"));
     if (kind == "pipe") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == "device") {
@@ -631,8 +633,8 @@ void TestPlayers::registrationRefusal_data()
     QTest::addRow("the prompt") << "Inscrire nouveau joueur ici." << 0 << Refusal::Prompt;
     QTest::addRow("slash") << "a/b" << 0 << Refusal::Slash;
     // Cut at the NUL by the system, it would be Léa's file.
-    QTest::addRow("NUL") << QStringLiteral("L\u00e9a") + QChar(0) + u'x' << 0 << Refusal::Slash;
-    QTest::addRow("existing file") << "L\u00e9a" << 0 << Refusal::Exists;
+    QTest::addRow("NUL") << QStringLiteral("Léa") + QChar(0) + u'x' << 0 << Refusal::Slash;
+    QTest::addRow("existing file") << "Léa" << 0 << Refusal::Exists;
     QTest::addRow("existing subdirectory") << "classe" << 0 << Refusal::Exists;
     QTest::addRow("dangling link") << "perdu" << 0 << Refusal::Exists;
     QTest::addRow("dot") << "." << 0 << Refusal::Exists;
@@ -640,15 +642,15 @@ void TestPlayers::registrationRefusal_data()
     // The folder of the details, before any series made it.
     QTest::addRow("detail folder") << ".detail" << 0 << Refusal::Reserved;
     QTest::addRow("two spaces") << "  " << 0 << Refusal::Blank;
-    QTest::addRow("blanks around a new name") << " Ma\u00ebl " << 0 << Refusal::None;
+    QTest::addRow("blanks around a new name") << " Maël " << 0 << Refusal::None;
     // Names a reader of the list could not tell from a pupil's, or that
     // break the list, the file shown and the class overview.
     QTest::addRow("registered name, decomposed") << "Le\u0301a" << 0 << Refusal::LookAlike;
-    QTest::addRow("registered decomposed name, composed") << "Zo\u00e9" << 0 << Refusal::LookAlike;
-    QTest::addRow("registered name, blanks around") << " L\u00e9a " << 0 << Refusal::LookAlike;
+    QTest::addRow("registered decomposed name, composed") << "Zoé" << 0 << Refusal::LookAlike;
+    QTest::addRow("registered name, blanks around") << " Léa " << 0 << Refusal::LookAlike;
     QTest::addRow("registered name, no-break space after")
-        << "L\u00e9a\u00a0" << 0 << Refusal::LookAlike;
-    QTest::addRow("line feed") << "Tom\nL\u00e9a" << 0 << Refusal::Control;
+        << "Léa\u00a0" << 0 << Refusal::LookAlike;
+    QTest::addRow("line feed") << "Tom\nLéa" << 0 << Refusal::Control;
     QTest::addRow("tab") << "Tom\t" << 0 << Refusal::Control;
     QTest::addRow("escape") << "\x1b[2JTom" << 0 << Refusal::Control;
     QTest::addRow("right-to-left override") << "\u202eTom" << 0 << Refusal::Control;
@@ -656,7 +658,7 @@ void TestPlayers::registrationRefusal_data()
     QTest::addRow("path of 255 bytes") << "x" << 255 << Refusal::None;
     QTest::addRow("path of 256 bytes") << "x" << 256 << Refusal::TooLong;
     // Counted in bytes, not characters: "\u00e9" takes two.
-    QTest::addRow("path of 256 bytes, accented") << "\u00e9" << 256 << Refusal::TooLong;
+    QTest::addRow("path of 256 bytes, accented") << "é" << 256 << Refusal::TooLong;
 }
 
 void TestPlayers::registrationRefusal()
@@ -666,7 +668,7 @@ void TestPlayers::registrationRefusal()
     QFETCH(players::Refusal, refusal);
     QTemporaryDir dir;
     const QString dataDir = dir.path() + "/";
-    QVERIFY(writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines));
+    QVERIFY(writeAll(dataDir + QStringLiteral("Léa"), threeLines));
     QVERIFY(writeAll(dataDir + QStringLiteral("Zoe\u0301"), threeLines));
     QVERIFY(QDir(dataDir).mkdir("classe"));
     QVERIFY(QFile::link(dataDir + "nowhere", dataDir + "perdu"));
@@ -685,7 +687,7 @@ namespace {
 QString classDirectory(const QTemporaryDir &dir)
 {
     const QString dataDir = dir.path() + "/";
-    if (!writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines) ||
+    if (!writeAll(dataDir + QStringLiteral("Léa"), threeLines) ||
         !writeAll(dataDir + QStringLiteral("Jean Paul"), threeLines))
         qFatal("cannot write the fixture files");
     return dataDir;
@@ -698,13 +700,12 @@ void TestPlayers::lookAlikeWithInvisibleCharacterIsRefused_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<Refusal>("refusal");
 
-    const QString lea = QStringLiteral("L\u00e9a");
-    QTest::addRow("zero-width space") << QStringLiteral("L\u00e9\u200ba") << Refusal::LookAlike;
+    const QString lea = QStringLiteral("Léa");
+    QTest::addRow("zero-width space") << QStringLiteral("Lé\u200ba") << Refusal::LookAlike;
     QTest::addRow("zero-width joiner") << lea + QStringLiteral("\u200d") << Refusal::LookAlike;
-    QTest::addRow("zero-width non-joiner")
-        << QStringLiteral("L\u200c\u00e9a") << Refusal::LookAlike;
-    QTest::addRow("word joiner") << QStringLiteral("L\u2060\u00e9a") << Refusal::LookAlike;
-    QTest::addRow("soft hyphen") << QStringLiteral("L\u00e9\u00ada") << Refusal::LookAlike;
+    QTest::addRow("zero-width non-joiner") << QStringLiteral("L\u200céa") << Refusal::LookAlike;
+    QTest::addRow("word joiner") << QStringLiteral("L\u2060éa") << Refusal::LookAlike;
+    QTest::addRow("soft hyphen") << QStringLiteral("Lé\u00ada") << Refusal::LookAlike;
     QTest::addRow("byte-order mark") << QStringLiteral("\ufeff") + lea << Refusal::LookAlike;
     // Once the joiner is gone, the accent composes with its letter.
     QTest::addRow("combining grapheme joiner")
@@ -714,7 +715,7 @@ void TestPlayers::lookAlikeWithInvisibleCharacterIsRefused_data()
         << lea + QString::fromUcs4(U"\U000E0100") << Refusal::LookAlike;
     QTest::addRow("tag characters")
         << lea + QString::fromUcs4(U"\U000E0066\U000E0072\U000E007F") << Refusal::LookAlike;
-    QTest::addRow("Hangul filler inside") << QStringLiteral("L\u3164\u00e9a") << Refusal::LookAlike;
+    QTest::addRow("Hangul filler inside") << QStringLiteral("L\u3164éa") << Refusal::LookAlike;
     QTest::addRow("ideographic space after")
         << lea + QStringLiteral("\u3000") << Refusal::LookAlike;
     QTest::addRow("braille blank before") << QStringLiteral("\u2800") + lea << Refusal::LookAlike;
@@ -724,13 +725,12 @@ void TestPlayers::lookAlikeWithInvisibleCharacterIsRefused_data()
     QTest::addRow("narrow no-break space inside")
         << QStringLiteral("Jean\u202fPaul") << Refusal::LookAlike;
     // Ordinary names, accents and all, are still welcome.
-    QTest::addRow("L\u00e9ana") << QStringLiteral("L\u00e9ana") << Refusal::None;
+    QTest::addRow("Léana") << QStringLiteral("Léana") << Refusal::None;
     QTest::addRow("Lea without accent") << QStringLiteral("Lea") << Refusal::None;
-    QTest::addRow("Ma\u00eblys") << QStringLiteral("Ma\u00eblys") << Refusal::None;
-    QTest::addRow("No\u00ebl, decomposed") << QStringLiteral("Noe\u0308l") << Refusal::None;
-    QTest::addRow("\u00c8ve-\u00c7\u00e9line")
-        << QStringLiteral("\u00c8ve-\u00c7\u00e9line") << Refusal::None;
-    QTest::addRow("\u0141ukasz") << QStringLiteral("\u0141ukasz") << Refusal::None;
+    QTest::addRow("Maëlys") << QStringLiteral("Maëlys") << Refusal::None;
+    QTest::addRow("Noël, decomposed") << QStringLiteral("Noe\u0308l") << Refusal::None;
+    QTest::addRow("Ève-Çéline") << QStringLiteral("Ève-Çéline") << Refusal::None;
+    QTest::addRow("Łukasz") << QStringLiteral("Łukasz") << Refusal::None;
     QTest::addRow("Jean Pierre") << QStringLiteral("Jean Pierre") << Refusal::None;
 }
 
@@ -770,13 +770,13 @@ void TestPlayers::listDataDirectory()
 {
     QTemporaryDir dir;
     const QString dataDir = dir.path() + "/";
-    QVERIFY(writeAll(dataDir + QStringLiteral("L\u00e9a"), threeLines));
+    QVERIFY(writeAll(dataDir + QStringLiteral("Léa"), threeLines));
     QVERIFY(writeAll(dataDir + ".cache", "x\n"));
     QVERIFY(QDir(dataDir).mkpath("classe/sous"));
     QVERIFY(QFile::link(dataDir + "nowhere", dataDir + "perdu"));
     QVERIFY(QFile::link(dataDir + ".cache", dataDir + "lien"));
     QVERIFY(QFile::link(dataDir + "classe", dataDir + "vers-classe"));
-    QVERIFY(writeAll(dataDir + QStringLiteral("\ufeffZo\u00e9"), threeLines));
+    QVERIFY(writeAll(dataDir + QStringLiteral("\ufeffZoé"), threeLines));
     // Names that are not UTF-8: no QString holds them, yet a file is there.
     const QByteArray raw = QFile::encodeName(dataDir);
     QVERIFY(::mkdir((raw + "Classe \xfe").constData(), 0755) == 0);
@@ -791,8 +791,8 @@ void TestPlayers::listDataDirectory()
     players::DirectoryListing listing = players::listDataDirectory(dataDir);
     listing.pupils.sort();
     listing.directories.sort();
-    QCOMPARE(listing.pupils, (QStringList{".cache", QStringLiteral("L\u00e9a"), "lien",
-                                          QStringLiteral("\ufeffZo\u00e9")}));
+    QCOMPARE(listing.pupils,
+             (QStringList{".cache", QStringLiteral("Léa"), "lien", QStringLiteral("\ufeffZoé")}));
     QCOMPARE(listing.directories, (QStringList{".", "..", "classe", "vers-classe"}));
     QCOMPARE(listing.undecodable, QList<QByteArray>{"Bad\xff"});
 
@@ -806,10 +806,10 @@ void TestPlayers::sortNames_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("sorted");
     QTest::addRow("case ignored, accents beside base letters")
-        << QStringList{"Emma", "\u00c9lodie", "bruno", "Chlo\u00e9", "Alice"}
-        << QStringList{"Alice", "bruno", "Chlo\u00e9", "\u00c9lodie", "Emma"};
-    QTest::addRow("accent only breaks a tie") << QStringList{"\u00c8ve", "Evan", "Eve", "Eva"}
-                                              << QStringList{"Eva", "Evan", "Eve", "\u00c8ve"};
+        << QStringList{"Emma", "Élodie", "bruno", "Chloé", "Alice"}
+        << QStringList{"Alice", "bruno", "Chloé", "Élodie", "Emma"};
+    QTest::addRow("accent only breaks a tie")
+        << QStringList{"Ève", "Evan", "Eve", "Eva"} << QStringList{"Eva", "Evan", "Eve", "Ève"};
     QTest::addRow("same name in two cases, every order")
         << QStringList{"zoe", "Zoe", "Adam", "zoe"} << QStringList{"Adam", "Zoe", "zoe", "zoe"};
 }

@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a series records, without a window: the levels it names and stores,
 // and the series owed since their recording failed.
-#include "errors.h"
-#include "recording.h"
-#include "store.h"
+#include "engine/errors.h"
+#include "players/recording.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,10 +58,10 @@ void TestRecording::levelsOnLeaving()
     QFETCH(bool, owed);
     QTemporaryDir dir;
     players::Recording recording;
-    recording.loading(QStringLiteral("L\u00e9a"));
+    recording.loading(QStringLiteral("Léa"));
     recording.loaded(std::nullopt, niveau);
     if (owed)
-        recording.take(dir.path() + u'/', QStringLiteral("L\u00e9a"), niveau, points, false, "x");
+        recording.take(dir.path() + u'/', QStringLiteral("Léa"), niveau, points, false, "x");
     QCOMPARE(recording.owesSeriesInPlay(), owed);
 
     const Levels levels = recording.leave(how, niveau, points, recorded);
@@ -101,7 +103,7 @@ void TestRecording::owedSeriesGoOldestFirstEachIntoItsFile()
 {
     QTemporaryDir home;
     const QString dataDir = home.path() + u'/';
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     const auto fresh = [](int level) {
         return players::Lines{players::levelHeading, QByteArray::number(level),
                               players::resultsHeading};
@@ -156,24 +158,24 @@ void TestRecording::owedSeriesFollowsItsFileNotItsName()
     QFETCH(bool, registeredAgain);
     QTemporaryDir home;
     const QString dataDir = home.path() + u'/';
-    const QString path = dataDir + QStringLiteral("L\u00e9a");
+    const QString path = dataDir + QStringLiteral("Léa");
     const players::Lines held{players::levelHeading, "2", players::resultsHeading, "ancienne"};
-    players::PupilStore(dataDir).create(QStringLiteral("L\u00e9a"), held);
+    players::PupilStore(dataDir).create(QStringLiteral("Léa"), held);
     players::Recording recording;
-    recording.loading(QStringLiteral("L\u00e9a"));
+    recording.loading(QStringLiteral("Léa"));
     recording.loaded(players::identityOf(path), 2,
                      players::joinLines(held.mid(players::firstResultLine)));
-    recording.take(dataDir, QStringLiteral("L\u00e9a"), 2, 4, false, "owed");
+    recording.take(dataDir, QStringLiteral("Léa"), 2, 4, false, "owed");
     QVERIFY(QDir(dataDir + ".verrous").removeRecursively());
     QVERIFY(QFile(dataDir + ".verrous").open(QIODevice::WriteOnly));
     QVERIFY_THROWS_EXCEPTION(FileError, recording.write(dataDir));
     QVERIFY(QFile::remove(dataDir + ".verrous"));
     if (registeredAgain) {
         QVERIFY(QFile::rename(path, dataDir + "ancienne"));
-        players::PupilStore(dataDir).create(QStringLiteral("L\u00e9a"),
+        players::PupilStore(dataDir).create(QStringLiteral("Léa"),
                                             {players::levelHeading, "1", players::resultsHeading});
     } else {
-        players::PupilStore(dataDir).record(QStringLiteral("L\u00e9a"), 2, "autre");
+        players::PupilStore(dataDir).record(QStringLiteral("Léa"), 2, "autre");
     }
 
     QTEST(int(recording.write(dataDir).size()), "givenUp");

@@ -1,11 +1,13 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry screen and the pupils' files through the window: registering,
 // choosing and loading a pupil, and recording a series.
-#include "care.h"
 #include "fakes.h"
 #include "filesizelimit.h"
-#include "pupilfile.h"
-#include "store.h"
-#include "widgets.h"
+#include "players/care.h"
+#include "players/pupilfile.h"
+#include "players/store.h"
+#include "window/widgets.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -23,7 +25,7 @@
 namespace {
 
 const QByteArray threeLines = "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n";
-const QString lea = QStringLiteral("L\u00e9a");
+const QString lea = QStringLiteral("Léa");
 const QString whoPlays = QStringLiteral("Qui joue ?");
 
 QString title(const QString &name, int level)
@@ -212,13 +214,13 @@ void TestRecords::loadingShowsFileAndLevel_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("level");
 
-    const QStringList registered{"Ton niveau :", "1", QStringLiteral("Tes r\u00e9sultats :")};
+    const QStringList registered{"Ton niveau :", "1", QStringLiteral("Tes résultats :")};
     QTest::addRow("LF") << threeLines << registered << 1;
     QTest::addRow("CRLF") << QByteArray("Ton niveau :\r\n1\r\nTes r\xc3\xa9sultats :\r\n")
                           << registered << 1;
     QTest::addRow("level 17 with a result")
         << QByteArray("Ton niveau :\n17\nTes r\xc3\xa9sultats :\n5-3-12 -> Niveau 16 : 11 points.")
-        << QStringList{"Ton niveau :", "17", QStringLiteral("Tes r\u00e9sultats :"),
+        << QStringList{"Ton niveau :", "17", QStringLiteral("Tes résultats :"),
                        "5-3-12 -> Niveau 16 : 11 points."}
         << 17;
 }
@@ -327,7 +329,7 @@ void TestRecords::recordingRewritesAndReloadsOnce()
     const QByteArray written = "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n" + line + "\n";
     QCOMPARE(fixture.readFile(lea), written);
     QCOMPARE(items(ui.ListBox1),
-             (QStringList{"Ton niveau :", "2", QStringLiteral("Tes r\u00e9sultats :"),
+             (QStringList{"Ton niveau :", "2", QStringLiteral("Tes résultats :"),
                           "5-3-12 -> Niveau 1 : 12 points."}));
     QCOMPARE(g.niveau, 2);
     QCOMPARE(fixture.form().windowTitle(), title(lea, 2));
@@ -362,13 +364,13 @@ void TestRecords::listShowsEachFileWhateverItHeld()
     fixture.writeFile("Dan", anna.left(anna.indexOf("points.", 600) + 8));
     fixture.writeFile("Bruno", threeLines + "a\nb\n");
     // As many lines as Bruno's, others but the first.
-    fixture.writeFile("Chlo\u00e9", "Ton niveau :\n4\nx\r\ny\rz");
+    fixture.writeFile("Chloé", "Ton niveau :\n4\nx\r\ny\rz");
 
     choose(fixture, "Anna");
     QVERIFY(shows("Anna"));
     ui.ListBox1->setCurrentRow(35);
     ui.ListBox1->scrollToBottom();
-    for (const char *name : {"Dan", "Bruno", "Chlo\u00e9", "Anna"}) {
+    for (const char *name : {"Dan", "Bruno", "Chloé", "Anna"}) {
         choose(fixture, QString::fromUtf8(name));
         QVERIFY2(shows(QString::fromUtf8(name)), name);
     }
@@ -473,8 +475,7 @@ void TestRecords::recordingFailureKeepsOldFile()
 
     QCOMPARE(fixture.dialogs.errors.size(), 1);
     const QString error = fixture.dialogs.errors.first();
-    QVERIFY2(error.startsWith(QStringLiteral("Impossible d'\u00e9crire le fichier")),
-             qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Impossible d'écrire le fichier")), qPrintable(error));
     QVERIFY2(error.contains(fixture.pupilPath(lea)), qPrintable(error));
     QCOMPARE(fixture.terminatedWith, -1);
     QCOMPARE(fixture.readFile(lea), old);
@@ -704,8 +705,8 @@ void TestRecords::owedSeriesIsNotWrittenIntoNewcomersFile_data()
 {
     QTest::addColumn<bool>("registeredAgain");
     QTest::addColumn<QString>("why");
-    QTest::addRow("file deleted") << false << QStringLiteral("supprim\u00e9");
-    QTest::addRow("name registered again") << true << QStringLiteral("remplac\u00e9");
+    QTest::addRow("file deleted") << false << QStringLiteral("supprimé");
+    QTest::addRow("name registered again") << true << QStringLiteral("remplacé");
 }
 
 // The owed series belongs to the file its pupil was loaded from: a new
@@ -770,7 +771,7 @@ void TestRecords::owedSeriesKeepsItsPupilInUse_data()
     QTest::addColumn<QStringList>("care");   // the teacher's action on Léa
     QTest::addColumn<QByteArray>("history"); // her results before the series
     const QStringList lowering{QStringLiteral("level"), QStringLiteral("1")};
-    QTest::addRow("rename") << QStringList{QStringLiteral("rename"), QStringLiteral("L\u00e9a B")}
+    QTest::addRow("rename") << QStringList{QStringLiteral("rename"), QStringLiteral("Léa B")}
                             << QByteArray();
     QTest::addRow("level 4 to 1, no result yet") << lowering << QByteArray();
     QTest::addRow("level 4 to 1") << lowering << QByteArray("4-3-12 -> Niveau 3 : 10 points.\n");
@@ -846,7 +847,7 @@ void TestRecords::quittingAfterGivenUpSeriesQuits()
         closed = fixture.form().close();
 
     QCOMPARE(fixture.dialogs.errors.size(), 2);
-    QVERIFY2(fixture.dialogs.errors.last().contains(QStringLiteral("supprim\u00e9")),
+    QVERIFY2(fixture.dialogs.errors.last().contains(QStringLiteral("supprimé")),
              qPrintable(fixture.dialogs.errors.last()));
     if (way == u"close")
         QVERIFY(closed);
@@ -929,10 +930,10 @@ void TestRecords::registeringListsAndLoadsPupil()
 
     QCOMPARE(fixture.readFile(lea), threeLines);
     QCOMPARE(items(ui.ComboBox1),
-             (QStringList{"Alice", "bruno", QStringLiteral("\u00c9lodie"), lea, "Marc"}));
+             (QStringList{"Alice", "bruno", QStringLiteral("Élodie"), lea, "Marc"}));
     QCOMPARE(ui.ComboBox1->currentText(), lea);
     QCOMPARE(items(ui.ListBox1),
-             (QStringList{"Ton niveau :", "1", QStringLiteral("Tes r\u00e9sultats :")}));
+             (QStringList{"Ton niveau :", "1", QStringLiteral("Tes résultats :")}));
     QVERIFY(ui.BitBtn1->isEnabled());
     QCOMPARE(fixture.state().joueur, lea);
     QCOMPARE(fixture.state().niveau, 1);
@@ -954,11 +955,11 @@ void TestRecords::registrationRefusals_data()
     QTest::addRow("null") << "null" << 0;
     QTest::addRow("path of 256 bytes") << "x" << 256;
     QTest::addRow("registered name, decomposed") << "Le\u0301a" << 0;
-    QTest::addRow("registered name, blank after") << "L\u00e9a " << 0;
+    QTest::addRow("registered name, blank after") << "Léa " << 0;
     QTest::addRow("line feed") << "Tom\nx" << 0;
     QTest::addRow("right-to-left override") << "\u202eTom" << 0;
-    QTest::addRow("registered name, zero-width space inside") << "L\u00e9\u200ba" << 0;
-    QTest::addRow("registered name, word joiner and no-break space") << "\u2060L\u00e9a\u00a0" << 0;
+    QTest::addRow("registered name, zero-width space inside") << "Lé\u200ba" << 0;
+    QTest::addRow("registered name, word joiner and no-break space") << "\u2060Léa\u00a0" << 0;
     QTest::addRow("two spaces") << "  " << 0;
     QTest::addRow("ideographic spaces") << "\u3000\u3000" << 0;
     QTest::addRow("Hangul filler") << "\u3164" << 0;

@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing a pupil earned is ever lost: every write of a pupil's file is made
 // to fail at every point we can reach, odd names and odd files go through
 // registration, play and recording, and a long history keeps working.
 #include "filesizelimit.h"
+#include "players/store.h"
 #include "reliability_support.h"
-#include "store.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,7 +21,7 @@ using namespace reliability;
 
 namespace {
 
-const QString lea = QStringLiteral("L\u00e9a");
+const QString lea = QStringLiteral("Léa");
 const QByteArray resultsHeading = players::resultsHeading;
 const QByteArray freshFile = "Ton niveau :\n1\n" + resultsHeading + "\n";
 
@@ -335,10 +337,10 @@ void TestReliability::oddNamesAndFilesKeepEveryResult_data()
 
     const QByteArray r1 = players::resultLine(QDate(2011, 9, 1), 1, 12);
     const QByteArray r2 = players::resultLine(QDate(2011, 9, 2), 2, 3);
-    QTest::addRow("composed name") << QStringLiteral("L\u00e9a") << QByteArray();
+    QTest::addRow("composed name") << QStringLiteral("Léa") << QByteArray();
     QTest::addRow("decomposed name") << QStringLiteral("Le\u0301a") << QByteArray();
-    QTest::addRow("leading blank") << QStringLiteral(" Zo\u00e9") << QByteArray();
-    QTest::addRow("trailing blank") << QStringLiteral("Zo\u00e9 ") << QByteArray();
+    QTest::addRow("leading blank") << QStringLiteral(" Zoé") << QByteArray();
+    QTest::addRow("trailing blank") << QStringLiteral("Zoé ") << QByteArray();
     QTest::addRow("two blanks inside") << QStringLiteral("Jo  Lou") << QByteArray();
     QTest::addRow("dot-file") << QStringLiteral(".x") << QByteArray();
     QTest::addRow("dot-file put there by hand")
@@ -399,7 +401,7 @@ void TestReliability::oddNamesAndFilesKeepEveryResult()
 // tell apart.
 void TestReliability::decomposedFormOfRegisteredNameIsRefused()
 {
-    const QString composed = QStringLiteral("L\u00e9a");
+    const QString composed = QStringLiteral("Léa");
     const QString decomposed = QStringLiteral("Le\u0301a");
     WindowFixture f;
     QVERIFY(f.show());
@@ -421,7 +423,7 @@ void TestReliability::longestNameRegistersAndOneByteMoreIsRefused()
     QVERIFY(f.show());
     // A two-byte letter last, so that one more letter of any kind is too long.
     const qsizetype room = players::maxPathBytes - f.dataDir().toUtf8().size();
-    const QString longest = QString(room - 2, u'a') + QStringLiteral("\u00e9");
+    const QString longest = QString(room - 2, u'a') + QStringLiteral("é");
     QCOMPARE(players::pupilPath(f.dataDir(), longest).toUtf8().size(), players::maxPathBytes);
 
     registerPupil(f, longest);
@@ -430,8 +432,7 @@ void TestReliability::longestNameRegistersAndOneByteMoreIsRefused()
     QCOMPARE(f.readFile(longest), freshFile + resultOf(f, 1, 2) + "\n");
 
     click(f.widget("BitBtn3")); // "Autre joueur"
-    for (const QString &tooLong :
-         {longest + u'b', QString(room - 1, u'a') + QStringLiteral("\u00e9")}) {
+    for (const QString &tooLong : {longest + u'b', QString(room - 1, u'a') + QStringLiteral("é")}) {
         registerPupil(f, tooLong);
         QCOMPARE(f.widget<TPanel>("Entree")->caption(), QStringLiteral("Qui joue ?"));
         QCOMPARE(entries(f.dataDir()), QStringList{longest});
@@ -441,7 +442,7 @@ void TestReliability::longestNameRegistersAndOneByteMoreIsRefused()
 
 void TestReliability::junkLevelLineIsNeverPlayedNorRewritten()
 {
-    const QString zoe = QStringLiteral("Zo\u00e9");
+    const QString zoe = QStringLiteral("Zoé");
     const QByteArray r1 = players::resultLine(QDate(2011, 9, 1), 1, 12);
     const QByteArray junk = "Ton niveau :\ndeux\n" + resultsHeading + "\n" + r1 + "\n";
     WindowFixture f;

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
 // calcul-mental-bilan --reunir: a key's pupils merged into the account's
 // own folder, for the administrator of a standalone computer.

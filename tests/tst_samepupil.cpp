@@ -1,14 +1,15 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's window over a class spread over computers: a name that
 // several folders hold is asked about, shown as one child when the teacher
 // says so, kept apart otherwise, and the answer is remembered.
-#include "pupilfile.h"
-#include "results.h"
-#include "teacherwindow.h"
+#include "players/pupilfile.h"
+#include "players/results.h"
+#include "teacher/teacherwindow.h"
 
-#include "inuse.h"
-#include "reunite.h"
-#include "store.h"
+#include "bilan/reunite.h"
+#include "players/inuse.h"
+#include "players/store.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens, the series clock and the ways out of a series, through real
 // clicks and menu commands on the window.
 #include "fakes.h"
-#include "widgets.h"
+#include "window/widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,7 +31,7 @@ private slots:
 };
 
 namespace {
-const QString lea = QStringLiteral("L\u00e9a");
+const QString lea = QStringLiteral("Léa");
 
 // A shown window with Léa's file loaded; a test first checks that it got there.
 struct Session
@@ -175,10 +177,10 @@ void TestScreens::seriesSetUp()
     QVERIFY(s.loaded());
     s.click("BitBtn1");
     QCOMPARE(s.f.form().windowTitle(),
-             QStringLiteral(" Trouver le r\u00e9sultat d'une somme. Tu es L\u00e9a et tu joues au "
+             QStringLiteral(" Trouver le résultat d'une somme. Tu es Léa et tu joues au "
                             "niveau 11."));
     QCOMPARE(s.get<TLabel>("Linfo1")->caption(),
-             QStringLiteral(" Tu es L\u00e9a et tu joues au niveau 11."));
+             QStringLiteral(" Tu es Léa et tu joues au niveau 11."));
     QVERIFY(!s.get("BitBtn1")->isEnabled());
     QCOMPARE(s.f.state().palier, 2);
     QVERIFY(s.shown("Image6") && s.shown("Image7"));
@@ -240,7 +242,7 @@ void TestScreens::levelSixteenGoesToSeventeenAndBack()
     s.click("BitBtn2");
     QCOMPARE(s.f.state().niveau, 16);
     QCOMPARE(s.get<TLabel>("Linfo1")->caption(),
-             QStringLiteral(" Tu es L\u00e9a et tu joues au niveau 16."));
+             QStringLiteral(" Tu es Léa et tu joues au niveau 16."));
     QCOMPARE(s.f.state().palier, 2);
 }
 
@@ -367,7 +369,7 @@ void TestScreens::about()
     s.menu("MenuItem2");
     QCOMPARE(s.f.dialogs.messages.size(), 1);
     const QString text = s.f.dialogs.messages.first();
-    QVERIFY(text.startsWith(QStringLiteral("Ce logiciel vous est propos\u00e9 par ")));
+    QVERIFY(text.startsWith(QStringLiteral("Ce logiciel vous est proposé par ")));
     const QStringList parts = text.mid(33).split(QStringLiteral("\n\r"));
     QCOMPARE(parts.size(), 2);
     QVERIFY(!parts[0].isEmpty());

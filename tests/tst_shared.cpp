@@ -1,13 +1,15 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A class folder shared between computers: reached through two mounts of one
 // folder whose locks do not cross mounts (sshfs), writers that hold the
 // directory's lock at the same time never put one pupil's series in another's
 // file, and a clash on one file is reported rather than lost. And a teacher's
 // window run as another account leaves the folder to the pupils' account.
-#include "care.h"
-#include "errors.h"
-#include "failure.h"
-#include "filestore.h"
-#include "pupilfile.h"
+#include "engine/errors.h"
+#include "players/care.h"
+#include "players/failure.h"
+#include "players/filestore.h"
+#include "players/pupilfile.h"
 
 #include "failureof.h"
 
@@ -29,7 +31,7 @@ namespace {
 
 const QByteArray resultsHeading = players::resultsHeading;
 const QString tom = QStringLiteral("Tom");
-const QString lea = QStringLiteral("L\u00e9a");
+const QString lea = QStringLiteral("Léa");
 
 QByteArray resultOf(int level, int points)
 {
@@ -247,7 +249,7 @@ void TestShared::clashOnTwoMountsIsReportedAndLosesNoSeries()
         });
     });
     QVERIFY2(error.contains(players::quoted(mounts.a() + tom)) &&
-                 error.contains(QStringLiteral("a chang\u00e9 pendant")),
+                 error.contains(QStringLiteral("a changé pendant")),
              qPrintable(error));
     const QString path = players::pupilPath(mounts.share, tom);
     QCOMPARE(players::readLines(path), before + players::Lines{resultOf(3, 2)});

@@ -1,17 +1,19 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's window driven headless: the class table and its order, the
 // chosen pupil, printing and saving, and the care of the pupils' files with
 // its confirmations and refusals.
-#include "care.h"
-#include "classtable.h"
+#include "app/translations.h"
+#include "bilan/text.h"
 #include "filesizelimit.h"
 #include "otheraccount.h"
-#include "pupilfile.h"
-#include "pupilview.h"
-#include "run.h"
-#include "store.h"
-#include "teacherwindow.h"
-#include "text.h"
-#include "translations.h"
+#include "players/care.h"
+#include "players/pupilfile.h"
+#include "players/store.h"
+#include "teacher/classtable.h"
+#include "teacher/pupilview.h"
+#include "teacher/run.h"
+#include "teacher/teacherwindow.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -130,9 +132,9 @@ QMap<QString, QByteArray> classFiles()
     for (int i = 0; i < 8; ++i)
         lea.append({QDate(2026, 12, 1).addDays(i), 1 + i / 2, i % 2 ? 12 : 6});
     return {
-        {QStringLiteral("No\u00e9"), pupilFile("3", noe)},
-        {QStringLiteral("L\u00e9a"), pupilFile("5", lea)},
-        {QStringLiteral("Zo\u00e9"), pupilFile("2", {{QDate(2026, 10, 1), 2, 7}})},
+        {QStringLiteral("Noé"), pupilFile("3", noe)},
+        {QStringLiteral("Léa"), pupilFile("5", lea)},
+        {QStringLiteral("Zoé"), pupilFile("2", {{QDate(2026, 10, 1), 2, 7}})},
         {QStringLiteral("Abel"),
          pupilFile("trois", {{QDate(2026, 11, 2), 4, 6}, {QDate(2026, 12, 14), 4, 8}})},
     };
@@ -210,21 +212,17 @@ QByteArray rawContent(const QByteArray &path)
 // level does not read, and a long double name.
 QMap<QString, QByteArray> classOfThirty()
 {
-    const QStringList names{QStringLiteral("Adam"),        QStringLiteral("Ad\u00e8le"),
-                            QStringLiteral("Ambre"),       QStringLiteral("Ana\u00efs"),
-                            QStringLiteral("Arthur"),      QStringLiteral("Chlo\u00e9"),
-                            QStringLiteral("\u00c9mile"),  QStringLiteral("Ethan"),
-                            QStringLiteral("Gabriel"),     QStringLiteral("Hugo"),
-                            QStringLiteral("In\u00e8s"),   QStringLiteral("Iris"),
-                            QStringLiteral("Jade"),        QStringLiteral("Jules"),
-                            QStringLiteral("Julia"),       QStringLiteral("L\u00e9a"),
-                            QStringLiteral("Lina"),        QStringLiteral("Lo\u00efc"),
-                            QStringLiteral("Lou"),         QStringLiteral("Louis"),
-                            QStringLiteral("Ma\u00eblys"), QStringLiteral("Malo"),
-                            QStringLiteral("Manon"),       QStringLiteral("Marie-Charlotte"),
-                            QStringLiteral("Nathan"),      QStringLiteral("No\u00e9"),
-                            QStringLiteral("Paul"),        QStringLiteral("Rapha\u00ebl"),
-                            QStringLiteral("Rose"),        QStringLiteral("Zo\u00e9")};
+    const QStringList names{
+        QStringLiteral("Adam"),    QStringLiteral("Adèle"),  QStringLiteral("Ambre"),
+        QStringLiteral("Anaïs"),   QStringLiteral("Arthur"), QStringLiteral("Chloé"),
+        QStringLiteral("Émile"),   QStringLiteral("Ethan"),  QStringLiteral("Gabriel"),
+        QStringLiteral("Hugo"),    QStringLiteral("Inès"),   QStringLiteral("Iris"),
+        QStringLiteral("Jade"),    QStringLiteral("Jules"),  QStringLiteral("Julia"),
+        QStringLiteral("Léa"),     QStringLiteral("Lina"),   QStringLiteral("Loïc"),
+        QStringLiteral("Lou"),     QStringLiteral("Louis"),  QStringLiteral("Maëlys"),
+        QStringLiteral("Malo"),    QStringLiteral("Manon"),  QStringLiteral("Marie-Charlotte"),
+        QStringLiteral("Nathan"),  QStringLiteral("Noé"),    QStringLiteral("Paul"),
+        QStringLiteral("Raphaël"), QStringLiteral("Rose"),   QStringLiteral("Zoé")};
     QMap<QString, QByteArray> files;
     for (qsizetype i = 0; i < names.size(); ++i) {
         QList<std::tuple<QDate, int, int>> series;
@@ -242,8 +240,8 @@ QMap<QString, QByteArray> classOfThirty()
         if (names[i] == QStringLiteral("Rose"))
             series.clear();
         files.insert(names[i],
-                     pupilFile(names[i] == QStringLiteral("Lo\u00efc") ? QByteArray("huit")
-                                                                       : QByteArray::number(level),
+                     pupilFile(names[i] == QStringLiteral("Loïc") ? QByteArray("huit")
+                                                                  : QByteArray::number(level),
                                series));
     }
     return files;
@@ -344,9 +342,8 @@ std::unique_ptr<teacher::TeacherWindow> TestTeacher::makeWindow(const bilan::Per
 void TestTeacher::tableShowsWhoNeedsHelpFirst()
 {
     auto window = makeWindow();
-    QCOMPARE(shownNames(*window),
-             (QStringList{QStringLiteral("No\u00e9"), QStringLiteral("Zo\u00e9"),
-                          QStringLiteral("Abel"), QStringLiteral("L\u00e9a")}));
+    QCOMPARE(shownNames(*window), (QStringList{QStringLiteral("Noé"), QStringLiteral("Zoé"),
+                                               QStringLiteral("Abel"), QStringLiteral("Léa")}));
     const auto need = [&](int row) {
         return window->proxy()->index(row, ClassModel::Need).data().toString();
     };
@@ -364,15 +361,14 @@ void TestTeacher::sortingByColumn()
 {
     auto window = makeWindow();
     window->table()->sortByColumn(ClassModel::Name, Qt::AscendingOrder);
-    QCOMPARE(shownNames(*window),
-             (QStringList{QStringLiteral("Abel"), QStringLiteral("L\u00e9a"),
-                          QStringLiteral("No\u00e9"), QStringLiteral("Zo\u00e9")}));
+    QCOMPARE(shownNames(*window), (QStringList{QStringLiteral("Abel"), QStringLiteral("Léa"),
+                                               QStringLiteral("Noé"), QStringLiteral("Zoé")}));
     window->table()->sortByColumn(ClassModel::Level, Qt::DescendingOrder);
-    QCOMPARE(shownNames(*window).first(), QStringLiteral("L\u00e9a"));
+    QCOMPARE(shownNames(*window).first(), QStringLiteral("Léa"));
     window->table()->sortByColumn(ClassModel::SeriesAtLevel, Qt::DescendingOrder);
-    QCOMPARE(shownNames(*window).first(), QStringLiteral("No\u00e9"));
+    QCOMPARE(shownNames(*window).first(), QStringLiteral("Noé"));
     window->table()->sortByColumn(ClassModel::Need, Qt::AscendingOrder);
-    QCOMPARE(shownNames(*window).first(), QStringLiteral("No\u00e9"));
+    QCOMPARE(shownNames(*window).first(), QStringLiteral("Noé"));
 }
 
 void TestTeacher::choosingPupilShowsChartAndSeries()
@@ -383,8 +379,8 @@ void TestTeacher::choosingPupilShowsChartAndSeries()
     auto *chart = window->findChild<QWidget *>(QStringLiteral("chart"));
     QVERIFY(series && chart);
     QCOMPARE(series->rowCount(), 0);
-    window->choose(QStringLiteral("No\u00e9"));
-    QCOMPARE(window->chosen()->pupil.name, QStringLiteral("No\u00e9"));
+    window->choose(QStringLiteral("Noé"));
+    QCOMPARE(window->chosen()->pupil.name, QStringLiteral("Noé"));
     QCOMPARE(series->rowCount(), 26);
     // The last series first: 4 September plus 24 times 4 days.
     QCOMPARE(series->item(0, 0)->text(), QDate(2026, 9, 4).addDays(96).toString(u"dd/MM/yyyy"));
@@ -405,14 +401,14 @@ void TestTeacher::choosingPupilShowsChartAndSeries()
     // shown first.
     QCOMPARE(window->period().from, QDate(2026, 9, 1));
     window->findChild<QDateEdit *>(QStringLiteral("fromDate"))->setDate(QDate(2026, 10, 1));
-    QCOMPARE(window->chosen()->pupil.name, QStringLiteral("No\u00e9"));
+    QCOMPARE(window->chosen()->pupil.name, QStringLiteral("Noé"));
     const int inOctober = series->rowCount();
     QVERIFY(inOctober < 26 && inOctober > 0);
     // So does one given at the start (--depuis with --fenetre).
     auto later = makeWindow({QDate(2026, 10, 1), {}});
     QCOMPARE(later->period().from, QDate(2026, 10, 1));
     QCOMPARE(later->period().to, today);
-    later->choose(QStringLiteral("No\u00e9"));
+    later->choose(QStringLiteral("Noé"));
     QCOMPARE(later->chosen()->pupil.series.size(), inOctober);
 }
 
@@ -433,7 +429,7 @@ void TestTeacher::fileActions()
 {
     QFETCH(QString, action);
     QFETCH(QString, mode);
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     const QByteArray before = contentOf(path(lea));
     auto window = makeWindow();
     window->choose(lea);
@@ -441,7 +437,7 @@ void TestTeacher::fileActions()
     if (mode == u"playing")
         playing.emplace(dataDir, lea);
     dialogs.answer = mode != u"no";
-    dialogs.name = QStringLiteral("L\u00e9a Martin");
+    dialogs.name = QStringLiteral("Léa Martin");
     dialogs.level = 9;
     if (action == u"rename")
         window->renamePupil();
@@ -480,13 +476,13 @@ void TestTeacher::fileActions()
 void TestTeacher::refusedNameIsToldAndNothingChanges()
 {
     auto window = makeWindow();
-    window->choose(QStringLiteral("L\u00e9a"));
-    dialogs.name = QStringLiteral("No\u00e9");
+    window->choose(QStringLiteral("Léa"));
+    dialogs.name = QStringLiteral("Noé");
     window->renamePupil();
     QCOMPARE(dialogs.told.size(), 1);
-    QVERIFY2(dialogs.told[0].contains(u"d\u00e9j\u00e0"), qPrintable(dialogs.told[0]));
-    QCOMPARE(contentOf(path(QStringLiteral("L\u00e9a"))), classFiles()[QStringLiteral("L\u00e9a")]);
-    QCOMPARE(contentOf(path(QStringLiteral("No\u00e9"))), classFiles()[QStringLiteral("No\u00e9")]);
+    QVERIFY2(dialogs.told[0].contains(u"déjà"), qPrintable(dialogs.told[0]));
+    QCOMPARE(contentOf(path(QStringLiteral("Léa"))), classFiles()[QStringLiteral("Léa")]);
+    QCOMPARE(contentOf(path(QStringLiteral("Noé"))), classFiles()[QStringLiteral("Noé")]);
 }
 
 // A series recorded, or the pupil renamed on another machine, between the
@@ -496,7 +492,7 @@ void TestTeacher::fileChangedSinceShownIsRefused()
 {
     auto window = makeWindow();
     QVERIFY(window->watcher().directories().contains(dataDir));
-    const QString noe = QStringLiteral("No\u00e9");
+    const QString noe = QStringLiteral("Noé");
     window->choose(noe);
     players::PupilStore(dataDir).record(noe, 3, players::resultLine(today, 3, 4));
     const QByteArray recorded = contentOf(path(noe));
@@ -508,14 +504,14 @@ void TestTeacher::fileChangedSinceShownIsRefused()
     dialogs.level = 4;
     window->setLevel();
     QCOMPARE(dialogs.told.size(), 1);
-    QVERIFY2(dialogs.told[0].contains(u"a chang\u00e9"), qPrintable(dialogs.told[0]));
+    QVERIFY2(dialogs.told[0].contains(u"a changé"), qPrintable(dialogs.told[0]));
     QCOMPARE(contentOf(path(noe)), recorded);
     QCOMPARE(window->chosen()->pupil.series.size(), 27);
 
     QVERIFY(QFile::rename(path(noe), path(QStringLiteral("Noe"))));
     window->removePupil();
     QCOMPARE(dialogs.told.size(), 2);
-    QVERIFY2(dialogs.told[1].contains(u"n'est plus l\u00e0"), qPrintable(dialogs.told[1]));
+    QVERIFY2(dialogs.told[1].contains(u"n'est plus là"), qPrintable(dialogs.told[1]));
     QCOMPARE(contentOf(path(QStringLiteral("Noe"))), recorded);
     QVERIFY(shownNames(*window).contains(QStringLiteral("Noe")));
 }
@@ -541,7 +537,7 @@ void TestTeacher::repairShowsWhatWillBeWritten()
 // repair put him back at 8.
 void TestTeacher::repairWritesTheLevelEarned()
 {
-    const QString loic = QStringLiteral("Lo\u00efc");
+    const QString loic = QStringLiteral("Loïc");
     const QByteArray before =
         pupilFile("huit", {{QDate(2026, 12, 1), 7, 12}, {QDate(2026, 12, 2), 8, 10}});
     QFile file(path(loic));
@@ -585,7 +581,7 @@ void TestTeacher::repairNeverShowsAFileOutsideTheFolder()
 // the next "Mettre à la corbeille" trashed the other child.
 void TestTeacher::careActsOnTheChosenFolderWhenNamesRepeat()
 {
-    const QString lea = QStringLiteral("L\u00e9a");
+    const QString lea = QStringLiteral("Léa");
     const QString second = home->path() + QStringLiteral("/classe2/");
     QVERIFY(QDir().mkpath(second));
     const QByteArray hers = pupilFile("2", {{QDate(2026, 12, 15), 2, 9}});
@@ -607,7 +603,7 @@ void TestTeacher::careActsOnTheChosenFolderWhenNamesRepeat()
     QCOMPARE(*window->chosen()->pupil.level, 7);
     QCOMPARE(contentOf(path(lea)), classFiles()[lea]);
 
-    dialogs.name = QStringLiteral("L\u00e9a B");
+    dialogs.name = QStringLiteral("Léa B");
     window->renamePupil();
     QVERIFY2(dialogs.asked.last().contains(QDir::cleanPath(second)),
              qPrintable(dialogs.asked.last()));
@@ -687,7 +683,7 @@ void TestTeacher::printPathWritesTheReportPages()
     window->saveClassPdf();
     QCOMPARE(pdfPages(dialogs.saveAs + QStringLiteral(".pdf")), 2);
 
-    window->choose(QStringLiteral("No\u00e9"));
+    window->choose(QStringLiteral("Noé"));
     dialogs.printTo = home->path() + QStringLiteral("/noe.pdf");
     window->printPupil();
     QCOMPARE(pdfPages(dialogs.printTo), 1);
@@ -707,7 +703,7 @@ void TestTeacher::savedFilesAndRefusedTarget()
     window->exportSpreadsheet();
     const QByteArray csv = contentOf(dialogs.saveAs);
     QVERIFY(csv.startsWith("\xef\xbb\xbf"));
-    QVERIFY(csv.contains(QStringLiteral("No\u00e9").toUtf8()));
+    QVERIFY(csv.contains(QStringLiteral("Noé").toUtf8()));
     QVERIFY(csv.contains(';'));
 
     // Nor does a report take a pupil's place in their folder.
@@ -715,8 +711,7 @@ void TestTeacher::savedFilesAndRefusedTarget()
     window->saveClassPdf();
     QVERIFY(!QFile::exists(dialogs.saveAs));
     QCOMPARE(dialogs.told.size(), 1);
-    QVERIFY2(dialogs.told[0].contains(u"dossier des \u00e9l\u00e8ves"),
-             qPrintable(dialogs.told[0]));
+    QVERIFY2(dialogs.told[0].contains(u"dossier des élèves"), qPrintable(dialogs.told[0]));
     QCOMPARE(window->model()->rowCount(), 4);
 }
 
@@ -734,7 +729,7 @@ void TestTeacher::pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog()
 {
     QFETCH(bool, print);
     auto window = makeWindow();
-    const QString zoe = QStringLiteral("Zo\u00e9");
+    const QString zoe = QStringLiteral("Zoé");
     window->choose(zoe);
     // A pupil registers while the box is open: the pupils after her in the
     // class move one place.
@@ -752,12 +747,11 @@ void TestTeacher::pupilPageIsTheChosenOnesWhenTheClassIsReadDuringTheDialog()
     } else {
         dialogs.saveAs = page;
         window->savePupilPdf();
-        QCOMPARE(dialogs.suggested,
-                 QStringList{home->path() + QStringLiteral("/bilan-Zo\u00e9.pdf")});
+        QCOMPARE(dialogs.suggested, QStringList{home->path() + QStringLiteral("/bilan-Zoé.pdf")});
     }
     QCOMPARE(dialogs.told, QStringList());
     const QString text = pdfText(page);
-    QVERIFY2(text.contains(zoe) && !text.contains(QStringLiteral("No\u00e9")) &&
+    QVERIFY2(text.contains(zoe) && !text.contains(QStringLiteral("Noé")) &&
                  !text.contains(QStringLiteral("Aaron")),
              qPrintable(text));
     QCOMPARE(window->chosen()->pupil.name, zoe);
@@ -786,7 +780,7 @@ void TestTeacher::fullDiskLeavesNoTruncatedReport()
     QCOMPARE(contentOf(csv), QByteArray("ancien"));
     QCOMPARE(dialogs.told.size(), 2);
     for (const QString &text : std::as_const(dialogs.told))
-        QVERIFY2(text.contains(u"n'a pas pu \u00eatre enregistr\u00e9"), qPrintable(text));
+        QVERIFY2(text.contains(u"n'a pas pu être enregistré"), qPrintable(text));
     QCOMPARE(window->model()->rowCount(), 4);
 }
 
@@ -889,7 +883,7 @@ void TestTeacher::onlyPlainFilesAreOpenedInTheFoldersRead()
     QVERIFY(watch >= 0);
     const auto closing = qScopeGuard([watch] { ::close(watch); });
     // A pupil's file beside them, so that the folder is read as a class.
-    writeFile(QFile::encodeName(odd + QStringLiteral("L\u00e9a")), pupilFile("2", {}));
+    writeFile(QFile::encodeName(odd + QStringLiteral("Léa")), pupilFile("2", {}));
     QVERIFY(inotify_add_watch(watch, QFile::encodeName(odd).constData(), IN_OPEN) >= 0);
     settings->setValue(QStringLiteral("dossiers"), QStringList{odd, QStringLiteral("/proc/self")});
     auto window = makeWindow();
@@ -918,8 +912,7 @@ void TestTeacher::onlyPlainFilesAreOpenedInTheFoldersRead()
 void TestTeacher::everyColumnInViewAndSizeKeptForNextTime()
 {
     auto window = makeWindow();
-    QCOMPARE(window->statusBar()->currentMessage(),
-             QStringLiteral("4 \u00e9l\u00e8ves, dont 3 \u00e0 aider"));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("4 élèves, dont 3 à aider"));
     window->resize(1152, 720);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -949,7 +942,7 @@ void TestTeacher::invertedPeriodIsRefusedAsTheCommandRefusesIt()
 
     to->setDate(QDate(2026, 11, 1));
     QVERIFY(!refusal->isHidden());
-    QCOMPARE(refusal->text(), QStringLiteral("La p\u00e9riode finit avant de commencer."));
+    QCOMPARE(refusal->text(), QStringLiteral("La période finit avant de commencer."));
     QCOMPARE(window->period().from, QDate(2026, 12, 1));
     QCOMPARE(window->period().to, today);
     // What is saved is the period shown, and says it on every row.
@@ -1012,20 +1005,20 @@ void TestTeacher::teachersHomeWithoutPupilsIsNoError()
     dialogs.folderChosen = teachers;
     window.addFolder();
     QCOMPARE(dialogs.told.size(), 1);
-    QVERIFY2(dialogs.told[0].startsWith(
-                 QStringLiteral("Le dossier \u00ab %1 \u00bb ne contient aucun fichier "
-                                "d'\u00e9l\u00e8ve")
-                     .arg(teachers)),
-             qPrintable(dialogs.told[0]));
+    QVERIFY2(
+        dialogs.told[0].startsWith(QStringLiteral("Le dossier « %1 » ne contient aucun fichier "
+                                                  "d'élève")
+                                       .arg(teachers)),
+        qPrintable(dialogs.told[0]));
     QVERIFY(settings->value(QStringLiteral("dossiers")).toStringList().isEmpty());
     QVERIFY(notes->isHidden());
 
     // Another account's home gives its pupils.
-    dialogs.folderChosen = pupilsHome(QStringLiteral("autre"), QStringLiteral("Zo\u00e9"));
+    dialogs.folderChosen = pupilsHome(QStringLiteral("autre"), QStringLiteral("Zoé"));
     window.addFolder();
     QCOMPARE(dialogs.told.size(), 1);
     QCOMPARE(shownNames(window).size(), 2);
-    QVERIFY(shownNames(window).contains(QStringLiteral("Zo\u00e9")));
+    QVERIFY(shownNames(window).contains(QStringLiteral("Zoé")));
 }
 
 // The window's own texts were French, but Qt's dialogs around them said
@@ -1058,20 +1051,20 @@ void TestTeacher::windowSaidASuivreAndHidTheKind()
 {
     auto window = makeWindow();
     QCOMPARE(window->model()->headerData(ClassModel::Kind, Qt::Horizontal, Qt::DisplayRole),
-             QVariant(QStringLiteral("\u00c0 aider")));
+             QVariant(QStringLiteral("À aider")));
     for (int column = 0; column < ClassModel::ColumnCount; ++column)
         QVERIFY(!window->model()
                      ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
                      .toString()
                      .contains(u"suivre"));
-    QVERIFY2(window->statusBar()->currentMessage().endsWith(u"dont 3 \u00e0 aider"),
+    QVERIFY2(window->statusBar()->currentMessage().endsWith(u"dont 3 à aider"),
              qPrintable(window->statusBar()->currentMessage()));
     QCOMPARE(window->table()->columnViewportPosition(ClassModel::Kind),
              window->table()->columnWidth(ClassModel::Name));
     QStringList kinds;
     for (int row = 0; row < window->proxy()->rowCount(); ++row)
         kinds.append(window->proxy()->index(row, ClassModel::Kind).data().toString());
-    QCOMPARE(kinds, (QStringList{QStringLiteral("bloqu\u00e9"), QStringLiteral("arr\u00eat"),
+    QCOMPARE(kinds, (QStringList{QStringLiteral("bloqué"), QStringLiteral("arrêt"),
                                  QStringLiteral("?"), QString()}));
 }
 
@@ -1129,7 +1122,7 @@ void TestTeacher::reasonAndActionsOutOfReachOnSchoolScreens()
                             .arg(window->frameGeometry().height())
                             .arg(screen.width())
                             .arg(screen.height())));
-    window->choose(QStringLiteral("No\u00e9"));
+    window->choose(QStringLiteral("Noé"));
 
     teacher::ClassTable *table = window->table();
     QCOMPARE(window->model()->rowCount(), 30);
@@ -1181,7 +1174,7 @@ void TestTeacher::reasonAndActionsOutOfReachOnSchoolScreens()
         QVERIFY(bar->rect().contains(bar->actionGeometry(menu)));
         menus.append(menu->text().remove(u'&'));
     }
-    QCOMPARE(menus, (QStringList{QStringLiteral("Fichier"), QStringLiteral("\u00c9l\u00e8ve")}));
+    QCOMPARE(menus, (QStringList{QStringLiteral("Fichier"), QStringLiteral("Élève")}));
     const QList<QAction *> pupilActions = bar->actions()[1]->menu()->actions();
     for (const char *name :
          {"printPupil", "savePupilPdf", "renamePupil", "setLevel", "repairPupil", "removePupil"}) {

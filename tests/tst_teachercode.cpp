@@ -1,9 +1,10 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's code in front of the class's window: chosen at first use,
 // asked at each opening, a growing wait after wrong tries that survives the
 // window's closing, the reset by deleting its file, and only a hash kept.
-#include "codegate.h"
-#include "teachercode.h"
+#include "teacher/codegate.h"
+#include "teacher/teachercode.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as built at start: components, menu, timers, pictures, the
 // start sequence and the error report.
 #include "fakes.h"
-#include "widgets.h"
+#include "window/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -77,8 +79,7 @@ void TestTForm1::components_data()
     row("Image6", "TImage", "GroupBox1Client", {540, 110, 240, 240}, true, true, "PNG/2", "");
     row("Image7", "TImage", "GroupBox1Client", {540, 110, 240, 240}, true, true, "PNG/vide", "");
     row("Label1", "TLabel", "GroupBox1Client", {44, 6, -1, -1}, true, true,
-        "Trouve le r\u00e9sultat de la somme en \u00e9vitant de regarder sous les cartes .",
-        "Arial 20");
+        "Trouve le résultat de la somme en évitant de regarder sous les cartes .", "Arial 20");
     row("Label3", "TLabel", "GroupBox1Client", {291, 358, -1, -1}, false, true, "NON",
         "Times New Roman 64");
     row("Label2", "TLabel", "GroupBox1Client", {467, 358, -1, -1}, false, true, "0",
@@ -94,7 +95,7 @@ void TestTForm1::components_data()
     row("gauge", "TImage", "Panel2", {96, 9, 184, 90}, true, true, "", "");
     row("Panel1", "TPanel", "GroupBox1Client", {302, 467, 202, 157}, true, true, "", "");
     row("Edit1", "QLineEdit", "Panel1", {39, 7, 124, 61}, true, false, "0", "Geneva 48");
-    row("BitBtn5", "QPushButton", "Panel1", {37, 89, 124, 55}, true, false, "V\u00e9rifier",
+    row("BitBtn5", "QPushButton", "Panel1", {37, 89, 124, 55}, true, false, "Vérifier",
         "UnBatang 29");
     row("Fini", "TPanel", "GroupBox1Client", {198, -1, 411, 625}, false, true, "", "");
     row("Label4", "TLabel", "Fini", {83, 248, -1, -1}, true, true, "", "Times New Roman 32");
@@ -183,9 +184,9 @@ void TestTForm1::menuItemsInOrder()
         }
     };
     walk(f.form().menuBar(), 0);
-    QCOMPARE(seen, QStringList({"MenuItem3 Fichier", "  MenuItem5 Niveau pr\u00e9c\u00e9dent",
+    QCOMPARE(seen, QStringList({"MenuItem3 Fichier", "  MenuItem5 Niveau précédent",
                                 "  MenuItem6 Changer de joueur", "  MenuItem7 Affichage",
-                                "    MenuItem9 Normal", "    MenuItem8 Plein \u00e9cran",
+                                "    MenuItem9 Normal", "    MenuItem8 Plein écran",
                                 "  MenuItem4 Quitter", "MenuItem1 Information",
                                 "  MenuItem2 A propos ..."}));
 }
@@ -284,8 +285,7 @@ void TestTForm1::missingHomeIsReportedAtStartNotCreated()
 
     QCOMPARE(f.dialogs.errors.size(), 1);
     const QString error = f.dialogs.errors[0];
-    QVERIFY2(error.contains(QStringLiteral("\u00ab %1/ \u00bb n'existe pas").arg(home)),
-             qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("« %1/ » n'existe pas").arg(home)), qPrintable(error));
     QVERIFY(!QFileInfo::exists(home));
     QCOMPARE(f.state().joueur, QStringLiteral("null"));
     QCOMPARE(f.state().topNormal, 78);
@@ -449,9 +449,9 @@ void TestTForm1::iconAndLogo()
 void TestTForm1::failureInHandlerIsReportedAndProgramGoesOn()
 {
     WindowFixture f;
-    f.writeFile(QStringLiteral("Zo\u00e9"), "Ton niveau :\nabc\n");
+    f.writeFile(QStringLiteral("Zoé"), "Ton niveau :\nabc\n");
     auto *combo = f.form().findChild<QComboBox *>("ComboBox1");
-    combo->setEditText(QStringLiteral("Zo\u00e9")); // the change handler loads the pupil
+    combo->setEditText(QStringLiteral("Zoé")); // the change handler loads the pupil
     QCOMPARE(f.dialogs.errors, QStringList("\"abc\" is an invalid integer"));
     QCOMPARE(f.terminatedWith, -1);
     // The window goes on working: another pupil loads.
@@ -465,8 +465,8 @@ void TestTForm1::errorReportCanEndTheProgram()
 {
     WindowFixture f;
     f.dialogs.goOnAfterError = false;
-    f.writeFile(QStringLiteral("Zo\u00e9"), "Ton niveau :\n");
-    f.form().findChild<QComboBox *>("ComboBox1")->setEditText(QStringLiteral("Zo\u00e9"));
+    f.writeFile(QStringLiteral("Zoé"), "Ton niveau :\n");
+    f.form().findChild<QComboBox *>("ComboBox1")->setEditText(QStringLiteral("Zoé"));
     QCOMPARE(f.dialogs.errors, QStringList("\"\" is an invalid integer"));
     QCOMPARE(f.terminatedWith, 1);
 }

@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reaches the answer field and the pupil chooser: only typed keys,
 // taken one by one, and in the answer field only those its key filter lets
 // through. Pasting, dropping and composed text are other roads into a field.
 #include "fakes.h"
-#include "linelist.h"
-#include "widgets.h"
+#include "window/linelist.h"
+#include "window/widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,9 +129,9 @@ void TestTyping::typingInChooserDoesNotOpenItsList()
     QApplication::sendEvent(QApplication::focusObject(), &query);
     QVERIFY(query.value(Qt::ImEnabled).toBool());
     QInputMethodEvent composed;
-    composed.setCommitString(QStringLiteral("\u00ea"));
+    composed.setCommitString(QStringLiteral("ê"));
     QApplication::sendEvent(QApplication::focusObject(), &composed);
-    QCOMPARE(c.combo->currentText(), QStringLiteral("Blank\u00ea"));
+    QCOMPARE(c.combo->currentText(), QStringLiteral("Blankê"));
     QTest::keyClick(keyboard, Qt::Key_Backspace);
 
     // Backspace edits the field too; Escape closes the list, the text stays.
@@ -187,7 +189,7 @@ void TestTyping::answerFieldTakesNoTextButTypedKeys()
     QLineEdit *edit = p.edit;
     QTest::keyClick(edit, Qt::Key_1);
     QCOMPARE(edit->text(), QStringLiteral("1"));
-    QApplication::clipboard()->setText(QStringLiteral("2\u00ea"));
+    QApplication::clipboard()->setText(QStringLiteral("2ê"));
 
     if (road == u"Ctrl+V") {
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
@@ -196,7 +198,7 @@ void TestTyping::answerFieldTakesNoTextButTypedKeys()
     } else if (road.startsWith(u"composed")) {
         // What an input method sends after a dead key and a letter or digit.
         QInputMethodEvent composed;
-        composed.setCommitString(QStringLiteral("\u00ea"));
+        composed.setCommitString(QStringLiteral("ê"));
         QApplication::sendEvent(edit, &composed);
     } else if (road == u"drop") {
         QMimeData data;
@@ -242,19 +244,18 @@ void TestTyping::deadKeyBeforeDigitLosesTheDigit_data()
     // A French keyboard's ^ then 5 composes "\u2075": the pupil meant 5.
     QTest::addColumn<QString>("composed");
     QTest::addColumn<QString>("field");
-    QTest::newRow("superscript five") << QStringLiteral("\u2075") << QStringLiteral("15");
-    QTest::newRow("superscript two") << QStringLiteral("\u00b2") << QStringLiteral("12");
-    QTest::newRow("subscript three") << QStringLiteral("\u2083") << QStringLiteral("13");
-    QTest::newRow("circled one") << QStringLiteral("\u2460") << QStringLiteral("11");
-    QTest::newRow("fullwidth zero") << QStringLiteral("\uff10") << QStringLiteral("10");
-    QTest::newRow("mathematical bold five")
-        << QString::fromUcs4(U"\U0001d7d3") << QStringLiteral("15");
+    QTest::newRow("superscript five") << QStringLiteral("⁵") << QStringLiteral("15");
+    QTest::newRow("superscript two") << QStringLiteral("²") << QStringLiteral("12");
+    QTest::newRow("subscript three") << QStringLiteral("₃") << QStringLiteral("13");
+    QTest::newRow("circled one") << QStringLiteral("①") << QStringLiteral("11");
+    QTest::newRow("fullwidth zero") << QStringLiteral("０") << QStringLiteral("10");
+    QTest::newRow("mathematical bold five") << QString::fromUcs4(U"𝟓") << QStringLiteral("15");
     // Not a form of one digit: refused whole, as every other composed text.
-    QTest::newRow("circled ten") << QStringLiteral("\u2469") << QStringLiteral("1");
-    QTest::newRow("Arabic-Indic five") << QStringLiteral("\u0665") << QStringLiteral("1");
-    QTest::newRow("vulgar half") << QStringLiteral("\u00bd") << QStringLiteral("1");
-    QTest::newRow("e circumflex") << QStringLiteral("\u00ea") << QStringLiteral("1");
-    QTest::newRow("two superscripts") << QStringLiteral("\u00b2\u00b3") << QStringLiteral("1");
+    QTest::newRow("circled ten") << QStringLiteral("⑩") << QStringLiteral("1");
+    QTest::newRow("Arabic-Indic five") << QStringLiteral("٥") << QStringLiteral("1");
+    QTest::newRow("vulgar half") << QStringLiteral("½") << QStringLiteral("1");
+    QTest::newRow("e circumflex") << QStringLiteral("ê") << QStringLiteral("1");
+    QTest::newRow("two superscripts") << QStringLiteral("²³") << QStringLiteral("1");
     QTest::newRow("circumflex and five") << QStringLiteral("^5") << QStringLiteral("1");
 }
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-asan/, apart from the main build. Any report ends the test with a
 # failure. The end-to-end suite is left out, and so is the one that opens the

@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score gauge: a purple box whose lime bar rises with the seconds of the
 // series, with the points written over it.
-#include "tform1.h"
+#include "window/tform1.h"
 
-#include "rules.h"
-#include "widgets.h"
+#include "engine/rules.h"
+#include "window/widgets.h"
 
 #include <QPainter>
 

@@ -1,11 +1,13 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Problems, covers and answers: what happens on the play screen between the
 // start of a series and its end.
-#include "tform1.h"
+#include "window/tform1.h"
 
-#include "cartes.h"
-#include "draw.h"
-#include "rules.h"
-#include "widgets.h"
+#include "engine/cartes.h"
+#include "engine/draw.h"
+#include "engine/rules.h"
+#include "window/widgets.h"
 
 namespace {
 QString cardPicture(qint32 value)
@@ -193,6 +195,6 @@ void TForm1::BitBtn5Click(QObject *)
         if (!ui.Edit1->text().isEmpty())
             verifier();
         else
-            services.dialogs->message(this, QStringLiteral("Tu n'as rien \u00e9crit"));
+            services.dialogs->message(this, QStringLiteral("Tu n'as rien écrit"));
     });
 }

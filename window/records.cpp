@@ -1,10 +1,12 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pupils' files and the entry screen: registration, the pupil list,
 // loading a pupil and recording a series.
-#include "tform1.h"
+#include "window/tform1.h"
 
-#include "home.h"
-#include "store.h"
-#include "widgets.h"
+#include "players/home.h"
+#include "players/store.h"
+#include "window/widgets.h"
 
 #include <QFileInfo>
 #include <QSignalBlocker>

@@ -1,16 +1,18 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setting up and ending a series, the end panel and the menu commands.
-#include "tform1.h"
+#include "window/tform1.h"
 
-#include "cartes.h"
-#include "results.h"
-#include "rules.h"
-#include "widgets.h"
+#include "engine/cartes.h"
+#include "engine/rules.h"
+#include "players/results.h"
+#include "window/widgets.h"
 
 #include <QScreen>
 
 namespace {
 // Shown by "A propos ...".
-const QString aboutAuthor = QStringLiteral("l'\u00e9quipe Calcul mental de Tivrel");
+const QString aboutAuthor = QStringLiteral("l'équipe Calcul mental de Tivrel");
 const QString aboutContact = QStringLiteral("calcul-mental@tivrel.example.org");
 } // namespace
 
@@ -39,7 +41,7 @@ void TForm1::jouer()
 
 void TForm1::reinitialiser()
 {
-    setWindowTitle(QStringLiteral(" Trouver le r\u00e9sultat d'une somme.") + whoPlaysWhere());
+    setWindowTitle(QStringLiteral(" Trouver le résultat d'une somme.") + whoPlaysWhere());
     ui.Linfo1->setCaption(whoPlaysWhere());
     g.lespoints = 0;
     g.compteur = 0;
@@ -195,6 +197,6 @@ void TForm1::MenuItem4Click(QObject *)
 
 void TForm1::MenuItem2Click(QObject *)
 {
-    services.dialogs->message(this, QStringLiteral("Ce logiciel vous est propos\u00e9 par ") +
+    services.dialogs->message(this, QStringLiteral("Ce logiciel vous est proposé par ") +
                                         aboutAuthor + QStringLiteral("\n\r") + aboutContact);
 }

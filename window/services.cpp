@@ -1,6 +1,8 @@
-#include "services.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/services.h"
 
-#include "home.h"
+#include "players/home.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,7 +49,7 @@ bool QtDialogs::reportError(QWidget *parent, const QString &text)
     // the box would ignore both.
     box.setEscapeButton(goOn);
     box.setInformativeText(
-        QStringLiteral("Continuer : le programme poursuit. Quitter : il s'arr\u00eate."));
+        QStringLiteral("Continuer : le programme poursuit. Quitter : il s'arrête."));
     box.exec();
     return box.clickedButton() != quit;
 }

@@ -1,10 +1,12 @@
-#include "tform1.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/tform1.h"
 
-#include "dropdown.h"
-#include "home.h"
-#include "pupilfile.h"
-#include "rules.h"
-#include "widgets.h"
+#include "engine/rules.h"
+#include "players/home.h"
+#include "players/pupilfile.h"
+#include "window/dropdown.h"
+#include "window/widgets.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,11 +1,13 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "care.h"
-#include "detail.h"
-#include "gamestate.h"
-#include "recording.h"
-#include "services.h"
+#include "engine/gamestate.h"
+#include "players/care.h"
+#include "players/detail.h"
+#include "players/recording.h"
 #include "ui_tform1.h"
+#include "window/services.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -141,7 +143,7 @@ private:
     qint64 shownAt = 0;
 };
 
-#include "errors.h"
+#include "engine/errors.h"
 
 // Reports a failure that escaped a handler and, if the user asks for it,
 // ends the program; false then.

@@ -1,7 +1,9 @@
-#include "widgets.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/widgets.h"
 
-#include "dropdown.h"
-#include "services.h"
+#include "window/dropdown.h"
+#include "window/services.h"
 
 #include <QComboBox>
 #include <QEnterEvent>

@@ -1,10 +1,12 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // calcul-mental-bilan: the class report for the teacher, read from the
 // pupils' files of Calcul mental, in the terminal or in its window.
-#include "command.h"
-#include "home.h"
-#include "output.h"
-#include "run.h"
-#include "translations.h"
+#include "app/translations.h"
+#include "bilan/command.h"
+#include "bilan/output.h"
+#include "players/home.h"
+#include "teacher/run.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,8 +1,10 @@
-#include "fonts.h"
-#include "gamestate.h"
-#include "tform1.h"
-#include "translations.h"
-#include "widgets.h"
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/fonts.h"
+#include "app/translations.h"
+#include "engine/gamestate.h"
+#include "window/tform1.h"
+#include "window/widgets.h"
 
 #include <QApplication>
 #include <QIcon>

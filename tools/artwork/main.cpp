@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 Tivrel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes every picture of the game into the folder given on the command line:
 //   artwork resources/pictures
 // The output is the same, byte for byte, on every run.

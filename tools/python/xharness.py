@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Tivrel
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private X server and the hands and eyes on it, for the end-to-end suite and the benchmarks.
 
 Both harnesses start their own Xvfb, read its screen, send it pointer and
