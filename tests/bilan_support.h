@@ -157,6 +157,19 @@ inline Run runReport(const Home &home, const QStringList &arguments = {}, const 
 // The command itself, in a process of its own, as a teacher runs it: for
 // what only a process has (exit codes, descriptors, limits, the clock).
 // Standard output is read back, or sent to outputFile when one is named.
+// Starts the command in the process made ready, and waits for its end.
+inline Run runPrepared(QProcess &process, const QStringList &arguments)
+{
+    process.start(QStringLiteral(BILAN_COMMAND), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 inline Run runBilan(const QString &home, const QStringList &arguments = {},
                     const QString &outputFile = {}, const QString &workingDirectory = {})
 {
@@ -167,14 +180,7 @@ inline Run runBilan(const QString &home, const QStringList &arguments = {},
     process.setWorkingDirectory(workingDirectory.isEmpty() ? home : workingDirectory);
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile);
-    process.start(QStringLiteral(BILAN_COMMAND), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runPrepared(process, arguments);
 }
 
 inline Run runBilan(const Home &home, const QStringList &arguments = {},

@@ -54,14 +54,7 @@ Run runBilanAs(const passwd &account, const QString &home, const QStringList &ar
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(99);
     });
-    process.start(QStringLiteral(BILAN_COMMAND), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runPrepared(process, arguments);
 }
 } // namespace
 
