@@ -11,8 +11,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -92,6 +94,15 @@ int main(int argc, char *argv[])
     auto *name = place<QLineEdit>(area, {45, 147, 292, 35}, face("Palatino", 24, false, true));
     name->setText(QStringLiteral("Inscrire nouveau joueur ici."));
     name->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+
+    // And what the entry panel draws besides: its logo, from a picture built
+    // in as the program's are, and the pupil's file's green list.
+    auto *logo = new QLabel(area);
+    logo->setGeometry(8, 5, 126, 129);
+    logo->setPixmap(QPixmap(QStringLiteral(":/floor/logo.bmp")));
+    auto *file = new QListView(area);
+    file->setGeometry(384, 12, 415, 608);
+    file->setStyleSheet(QStringLiteral("background: #d0ffcf"));
 
     window.resize(871, 685 + window.menuBar()->sizeHint().height());
     const QRect screen = window.screen()->availableGeometry();
