@@ -468,6 +468,10 @@ class Program(Placement):
         "Continuer" in the error report), or else the other one ("Quitter le
         programme")."""
         box, (bx, by, bw, bh) = self.message_box(what, timeout)
+        # A box is mapped before Qt has drawn it, and a key sent then may be
+        # lost on a loaded machine: wait until its text and buttons are drawn.
+        self.desk.wait_for(f"{what} drawn",
+                           lambda s: s.count(bx, by, bw, bh, dark_text) > 50)
         # The keys go to the window under the pointer: its text, away from the buttons.
         self.desk.move(bx + bw // 2, by + bh // 4)
         if go_on:
