@@ -157,10 +157,12 @@ inline Run runReport(const Home &home, const QStringList &arguments = {}, const 
 // The command itself, in a process of its own, as a teacher runs it: for
 // what only a process has (exit codes, descriptors, limits, the clock).
 // Standard output is read back, or sent to outputFile when one is named.
-// Starts the command in the process made ready, and waits for its end.
-inline Run runPrepared(QProcess &process, const QStringList &arguments)
+// Starts the command (or a copy of it) in the process made ready, and waits
+// for its end.
+inline Run runPrepared(QProcess &process, const QStringList &arguments,
+                       const QString &program = QStringLiteral(BILAN_COMMAND))
 {
-    process.start(QStringLiteral(BILAN_COMMAND), arguments);
+    process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;

@@ -7,6 +7,7 @@
 // root and useradd; where either is missing, why() says so and the test
 // skips.
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -75,3 +76,19 @@ private:
     QString userdel;
     QString reason;
 };
+
+// The build may lie in a folder that only its owner can enter (a clone in
+// /root): another account runs a copy of the program put in a folder it
+// reaches. The project's programs need no library of the build. Empty when
+// the copy cannot be made.
+inline QString copyRunnableByAll(const QString &program, const QString &folder)
+{
+    const QString copy = folder + u'/' + QFileInfo(program).fileName();
+    QFile::remove(copy);
+    if (!QFile::copy(program, copy) ||
+        !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                         QFile::ExeOther))
+        return {};
+    return copy;
+}

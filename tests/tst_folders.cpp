@@ -40,9 +40,14 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The command run as that account, from a child that gives up root.
+// The command run as that account, from a child that gives up root: a copy
+// of it put beside the account's home, which the account reaches.
 Run runBilanAs(const passwd &account, const QString &home, const QStringList &arguments)
 {
+    const QString program =
+        copyRunnableByAll(QStringLiteral(BILAN_COMMAND), QFileInfo(home).absolutePath());
+    if (program.isEmpty())
+        return {};
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -54,7 +59,7 @@ Run runBilanAs(const passwd &account, const QString &home, const QStringList &ar
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(99);
     });
-    return runPrepared(process, arguments);
+    return runPrepared(process, arguments, program);
 }
 } // namespace
 

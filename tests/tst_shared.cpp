@@ -12,6 +12,7 @@
 #include "players/pupilfile.h"
 
 #include "failureof.h"
+#include "otheraccount.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -374,14 +375,16 @@ void TestShared::teacherAsRootLeavesFolderToPupils()
     QCOMPARE(ownedOf(path), (Owned{pupils, pupils, fileMode}));
 
     // The pupils' account records a series for Tom and registers Léa.
+    const QString recorderCopy = copyRunnableByAll(QStringLiteral(RECORDER), root.path());
+    QVERIFY(!recorderCopy.isEmpty());
     for (const QString &name : {tom, lea}) {
         QProcess recorder;
         recorder.setChildProcessModifier([] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(pupils) != 0 || ::setuid(pupils) != 0)
                 ::_exit(3);
         });
-        recorder.start(QStringLiteral(RECORDER), {dataDir, name, QStringLiteral("4"),
-                                                  QStringLiteral("7"), QStringLiteral("1")});
+        recorder.start(recorderCopy, {dataDir, name, QStringLiteral("4"), QStringLiteral("7"),
+                                      QStringLiteral("1")});
         QVERIFY2(recorder.waitForFinished(30000), qPrintable(recorder.errorString()));
         QVERIFY2(recorder.exitStatus() == QProcess::NormalExit && recorder.exitCode() == 0,
                  recorder.readAllStandardError().constData());
