@@ -6,6 +6,7 @@
 // asked for.
 #include "bilan/command.h"
 
+#include "bilan/access.h"
 #include "bilan/french.h"
 #include "bilan/names.h"
 #include "bilan/output.h"
@@ -175,7 +176,7 @@ int Run::report() const
     return 0;
 }
 // The one command that writes pupils' files: into this account's own
-// folder, never into the source.
+// folder, never into the source, a folder or a backup.
 int Run::reunite() const
 {
     const PupilsFolder source = pupilsFolder(*line.reunir);
@@ -183,13 +184,13 @@ int Run::reunite() const
         say(*source.refusal);
         return 1;
     }
-    if (!QFileInfo(source.path).isDir() || !QFileInfo(source.path).isReadable()) {
-        say(escaped(QStringLiteral("le dossier « %1 » ne peut pas être lu")
-                        .arg(QDir::cleanPath(source.path))));
+    const QFileInfo info(source.path);
+    if (!isBackup(source.path) && (!info.isDir() || !info.isReadable())) {
+        say(escaped(unreadableFolderNote(source.path)));
         return 1;
     }
     const QString own = players::dataDirectory(services.home);
-    const Reunited done = reuniteFolder(source.path, own);
+    const Reunited done = reuniteFrom(source.path, own);
     for (const QString &said : done.said)
         say(said);
     QString text;

@@ -19,6 +19,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +182,23 @@ inline Run runBilan(const QString &home, const QStringList &arguments = {},
     process.setWorkingDirectory(workingDirectory.isEmpty() ? home : workingDirectory);
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile);
+    return runPrepared(process, arguments);
+}
+
+// The command run as that account, from a child that gives up root.
+inline Run runBilanAs(const passwd &account, const QString &home, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(home);
+    const uid_t uid = account.pw_uid;
+    const gid_t gid = account.pw_gid;
+    process.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(99);
+    });
     return runPrepared(process, arguments);
 }
 

@@ -25,10 +25,19 @@ class TestReunir : public QObject
     static QString plain(QString text) { return text.replace(u'\u00a0', u' '); }
 
 private slots:
+    void keyMergesIntoOwnFolderAndRunsTwiceAlike_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("folder") << false;
+        QTest::newRow("backup of the key") << true;
+    }
+
     // The computer's Léa gets the key's series and level, Tom comes new;
-    // the key is never written, and a second run changes nothing.
+    // the key is never written, and a second run changes nothing. A backup
+    // of the key, as the README's command makes it, merges alike.
     void keyMergesIntoOwnFolderAndRunsTwiceAlike()
     {
+        QFETCH(bool, backup);
         Home computer;
         Home key;
         computer.write(QStringLiteral("Léa"), fileOf({levelHeading, "2", resultsHeading,
@@ -39,8 +48,16 @@ private slots:
         key.write(QStringLiteral("Tom"),
                   fileOf({levelHeading, "3", resultsHeading, "4-1-27 -> Niveau 2 : 10 points."}));
         const auto keyBefore = snapshot(key.rawDataDir());
+        QString source = key.dir.path();
+        if (backup) {
+            source += QStringLiteral("/sauvegarde.tar.gz");
+            QCOMPARE(QProcess::execute(QStringLiteral("tar"),
+                                       {QStringLiteral("czf"), source, QStringLiteral("-C"),
+                                        key.dir.path(), QStringLiteral("Apps_Tivrel")}),
+                     0);
+        }
 
-        const Run first = runReport(computer, {QStringLiteral("--reunir"), key.dir.path()});
+        const Run first = runReport(computer, {QStringLiteral("--reunir"), source});
         QCOMPARE(first.exitCode, 0);
         QVERIFY2(first.err.isEmpty(), qPrintable(first.err));
         QCOMPARE(plain(first.out), QStringLiteral("Réunie : Léa\nRéunie : Tom\n"));
@@ -51,7 +68,7 @@ private slots:
                  contentOf(key.dataDir() + QStringLiteral("Tom")));
 
         const auto after = snapshot(computer.rawDataDir());
-        const Run second = runReport(computer, {QStringLiteral("--reunir"), key.dir.path()});
+        const Run second = runReport(computer, {QStringLiteral("--reunir"), source});
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(plain(second.out), QStringLiteral("Rien n'a été changé.\n"));
         // Files only: the lock subdirectory's entries may be new.

@@ -319,13 +319,13 @@ private slots:
                  qPrintable(dialogs.told[0]));
         const QString pc2 = computers[1] + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
         const QString onKey = dialogs.key + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
-        const bilan::Reunited done = bilan::reuniteFolder(onKey, pc2);
+        const bilan::Reunited done = bilan::reuniteFrom(onKey, pc2);
         QVERIFY2(done.said.isEmpty(), qPrintable(done.said.join(u'\n')));
         QCOMPARE(done.changed, (QStringList{lea, QStringLiteral("Tom")}));
         const players::PupilRead merged = players::PupilStore(pc2).read(lea);
         QCOMPARE(merged.level(), 11);
         QCOMPARE(merged.history().series.size(), 3);
-        QVERIFY(bilan::reuniteFolder(onKey, pc2).changed.isEmpty());
+        QVERIFY(bilan::reuniteFrom(onKey, pc2).changed.isEmpty());
     }
 
     // Two children of one name cannot both be "Léa" on a key: said.
