@@ -6,7 +6,6 @@
 // asked for.
 #include "bilan/command.h"
 
-#include "bilan/access.h"
 #include "bilan/french.h"
 #include "bilan/names.h"
 #include "bilan/output.h"
@@ -179,14 +178,9 @@ int Run::report() const
 // folder, never into the source, a folder or a backup.
 int Run::reunite() const
 {
-    const PupilsFolder source = pupilsFolder(*line.reunir);
+    const PupilsFolder source = reunitingSource(*line.reunir);
     if (source.refusal) {
         say(*source.refusal);
-        return 1;
-    }
-    const QFileInfo info(source.path);
-    if (!isBackup(source.path) && (!info.isDir() || !info.isReadable())) {
-        say(escaped(unreadableFolderNote(source.path)));
         return 1;
     }
     const QString own = players::dataDirectory(services.home);

@@ -2,14 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bilan/reunite.h"
 
+#include "bilan/access.h"
 #include "bilan/names.h"
-#include "bilan/report.h"
 #include "engine/errors.h"
 #include "players/backup.h"
 #include "players/pupillist.h"
 #include "players/store.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include <optional>
@@ -81,6 +82,15 @@ void reuniteStore(const Store &source, const QString &dataDir, Reunited &result)
 }
 
 } // namespace
+
+PupilsFolder reunitingSource(const QString &named)
+{
+    PupilsFolder source = pupilsFolder(named);
+    const QFileInfo info(source.path);
+    if (!source.refusal && !isBackup(source.path) && (!info.isDir() || !info.isReadable()))
+        source.refusal = escaped(unreadableFolderNote(source.path));
+    return source;
+}
 
 Reunited reuniteFrom(const QString &source, const QString &dataDir)
 {

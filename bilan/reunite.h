@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bilan/report.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,10 @@ struct Reunited
     QStringList said;    // in French: what was not done, and why
     bool failed = false; // something was not done: a failure, or a rename to make
 };
+
+// The pupils' folder or backup that a merge reads, found in what was named
+// as the report finds it; refused, saying why, when it cannot be read.
+PupilsFolder reunitingSource(const QString &named);
 
 // Merges every pupil's file of the source into the data directory, each
 // name taken as one child (the teacher's window said so when the key was
