@@ -125,9 +125,10 @@ std::optional<bool> QtTeacherDialogs::askSamePupil(QWidget *parent, const QStrin
         table += QStringLiteral("<td valign=\"top\">%1</td>")
                      .arg(history.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
     box.setInformativeText(table + QStringLiteral("</tr></table>"));
-    QPushButton *same = box.addButton(QStringLiteral("La même"), QMessageBox::YesRole);
-    QPushButton *two = box.addButton(QStringLiteral("Deux élèves"), QMessageBox::NoRole);
-    box.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
+    // Each answer has its letter, for a teacher at the keyboard.
+    QPushButton *same = box.addButton(QStringLiteral("&La même"), QMessageBox::YesRole);
+    QPushButton *two = box.addButton(QStringLiteral("&Deux élèves"), QMessageBox::NoRole);
+    box.addButton(QStringLiteral("&Plus tard"), QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == same)
         return true;
