@@ -14,14 +14,6 @@ QString shortDate(const QDate &date)
         .arg(((date.year() % 100) + 100) % 100, 2, 10, QLatin1Char('0'));
 }
 
-QDate dateOfShortForm(QStringView text)
-{
-    const auto parts = text.split(u'-');
-    if (parts.size() != 3)
-        return {};
-    return QDate(2000 + parts[2].toInt(), parts[1].toInt(), parts[0].toInt());
-}
-
 QByteArray resultLine(const QDate &date, qint32 level, qint32 points)
 {
     return QStringLiteral("%1 -> Niveau %2 : %3 points.")
