@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's window from launch to its first paint with data, for a class
-// of 30 pupils with a full year each and for 500 pupils, against a bare Qt
-// window of the same size started the same way; then, for 500 pupils, what
-// a click costs: reading the class again, sorting, choosing a pupil.
+// of 30 pupils with a full year each, for 500 pupils, and for a class of 30
+// spread over six computers (each child in every folder, with a year of
+// series on each, told to be one child), against a bare Qt window of the
+// same size started the same way; then, for 500 pupils, what a click costs:
+// reading the class again, sorting, choosing a pupil.
 //   bench_teacher [runs]       prints one line per figure, medians in ms
 // Each start is a new process, timed from just before it is started until
 // the first paint of the window with the class in it.
-#include "players/pupilfile.h"
+#include "players/results.h"
 #include "teacher/silentdialogs.h"
 #include "teacher/teacherwindow.h"
 
@@ -34,8 +36,9 @@ qint64 nowNs()
 }
 
 // A school year of series: four a school day from September to today,
-// moving up every twenty series or so.
-void writeClass(const QString &dir, int pupils)
+// moving up every twenty series or so. Computers of one class differ by
+// their points, so that no line is in two of them.
+void writeClass(const QString &dir, int pupils, int computer = 0)
 {
     QDir().mkpath(dir);
     for (int p = 0; p < pupils; ++p) {
@@ -47,7 +50,8 @@ void writeClass(const QString &dir, int pupils)
                 continue;
             for (int s = 0; s < 4; ++s, ++count) {
                 const bool up = (count + p) % 20 == 19 && level < 16;
-                results += players::resultLine(day, level, up ? 11 : 3 + (count + p) % 6) + '\n';
+                const int points = up ? 11 + computer % 5 : 3 + (count + p + computer) % 6;
+                results += players::resultLine(day, level, points) + '\n';
                 level += up;
             }
         }
@@ -59,13 +63,23 @@ void writeClass(const QString &dir, int pupils)
     }
 }
 
-std::unique_ptr<teacher::TeacherWindow> window(const QString &dir, QSettings &settings,
-                                               teacher::SilentDialogs &dialogs)
+// Answers "la même" to every "la même élève ?".
+struct SameChild : teacher::SilentDialogs
+{
+    std::optional<bool> askSamePupil(QWidget *, const QString &, const QStringList &) override
+    {
+        return true;
+    }
+};
+
+std::unique_ptr<teacher::TeacherWindow> window(const QStringList &dirs, QSettings &settings,
+                                               teacher::TeacherDialogs &dialogs)
 {
     teacher::TeacherServices services;
     services.today = [] { return QDate(2026, 6, 30); };
     services.dialogs = &dialogs;
-    services.ownDataDir = dir;
+    services.ownDataDir = dirs.first();
+    services.extraDirs = dirs.mid(1);
     services.settings = &settings;
     return std::make_unique<teacher::TeacherWindow>(services);
 }
@@ -76,11 +90,13 @@ int child(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const bool bare = QString::fromLatin1(argv[2]) == u"bare";
-    const QString dir = QString::fromLocal8Bit(argv[3]);
-    QSettings settings(dir + QStringLiteral("../bilan.conf"), QSettings::IniFormat);
+    QStringList dirs;
+    for (int i = 3; i < argc; ++i)
+        dirs.append(QString::fromLocal8Bit(argv[i]));
+    QSettings settings(dirs.first() + QStringLiteral("../bilan.conf"), QSettings::IniFormat);
     teacher::SilentDialogs dialogs;
     std::unique_ptr<QWidget> shown =
-        bare ? std::make_unique<QWidget>() : window(dir, settings, dialogs);
+        bare ? std::make_unique<QWidget>() : window(dirs, settings, dialogs);
     shown->resize(1100, 650);
     QWidget *painted =
         bare ? shown.get()
@@ -116,7 +132,7 @@ double median(QList<double> values)
 
 // The medians of the wall-clock time and of the process's own CPU time,
 // which a machine busy with other work inflates less.
-QString launch(const QString &self, const char *mode, const QString &dir, int runs)
+QString launch(const QString &self, const char *mode, const QStringList &dirs, int runs)
 {
     QList<double> times;
     QList<double> cpu;
@@ -125,7 +141,7 @@ QString launch(const QString &self, const char *mode, const QString &dir, int ru
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("BENCH_T0"), QString::number(nowNs()));
         process.setProcessEnvironment(env);
-        process.start(self, {QStringLiteral("child"), QString::fromLatin1(mode), dir});
+        process.start(self, QStringList{QStringLiteral("child"), QString::fromLatin1(mode)} + dirs);
         process.waitForFinished(60000);
         const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
         times.append(figures.value(0).toDouble());
@@ -162,16 +178,31 @@ int main(int argc, char *argv[])
     const QString large = home.path() + QStringLiteral("/500/");
     writeClass(small, 30);
     writeClass(large, 500);
+    QStringList computers;
+    for (int c = 1; c <= 6; ++c) {
+        computers.append(home.path() + QStringLiteral("/pc%1/").arg(c));
+        writeClass(computers.last(), 30, c);
+    }
+    QSettings settings(home.path() + QStringLiteral("/bilan.conf"), QSettings::IniFormat);
+    {
+        // The teacher said once that each name is one child: the window
+        // opens with the class merged.
+        SameChild same;
+        auto asked = window(computers, settings, same);
+        QCoreApplication::processEvents();
+    }
+    teacher::SilentDialogs dialogs;
+    const int merged = window(computers, settings, dialogs)->model()->rowCount();
     const QString self = QCoreApplication::applicationFilePath();
     QTextStream out(stdout);
     out << "launch to first paint, median of " << runs << " starts\n";
-    out << "  bare Qt window        " << launch(self, "bare", small, runs) << '\n';
-    out << "  window, 30 pupils     " << launch(self, "window", small, runs) << '\n';
-    out << "  window, 500 pupils    " << launch(self, "window", large, runs) << '\n';
+    out << "  bare Qt window        " << launch(self, "bare", {small}, runs) << '\n';
+    out << "  window, 30 pupils     " << launch(self, "window", {small}, runs) << '\n';
+    out << "  window, 500 pupils    " << launch(self, "window", {large}, runs) << '\n';
+    out << "  window, 6 x 30 pupils " << launch(self, "window", computers, runs) << " (" << merged
+        << " rows)\n";
 
-    QSettings settings(home.path() + QStringLiteral("/bilan.conf"), QSettings::IniFormat);
-    teacher::SilentDialogs dialogs;
-    auto shown = window(large, settings, dialogs);
+    auto shown = window({large}, settings, dialogs);
     shown->resize(1100, 650);
     shown->show();
     QCoreApplication::processEvents();

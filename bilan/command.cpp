@@ -175,21 +175,16 @@ int Run::report() const
     return 0;
 }
 // The one command that writes pupils' files: into this account's own
-// folder, never into the source.
+// folder, never into the source, a folder or a backup.
 int Run::reunite() const
 {
-    const PupilsFolder source = pupilsFolder(*line.reunir);
+    const PupilsFolder source = reunitingSource(*line.reunir);
     if (source.refusal) {
         say(*source.refusal);
         return 1;
     }
-    if (!QFileInfo(source.path).isDir() || !QFileInfo(source.path).isReadable()) {
-        say(escaped(QStringLiteral("le dossier « %1 » ne peut pas être lu")
-                        .arg(QDir::cleanPath(source.path))));
-        return 1;
-    }
     const QString own = players::dataDirectory(services.home);
-    const Reunited done = reuniteFolder(source.path, own);
+    const Reunited done = reuniteFrom(source.path, own);
     for (const QString &said : done.said)
         say(said);
     QString text;

@@ -152,7 +152,8 @@ PupilsFolder pupilsFolder(const QString &named)
     const QString clean = QDir::cleanPath(named);
     const QString dir = clean.endsWith(u'/') ? clean : clean + u'/';
     const QFileInfo info(clean);
-    if (info.isFile() && players::isArchivePath(clean))
+    // A backup that is missing or does not open says why, as a folder does.
+    if (!info.isDir() && players::isArchivePath(clean))
         return archiveFolder(clean);
     if (!info.isDir())
         return {dir, std::nullopt};

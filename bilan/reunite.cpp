@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bilan/reunite.h"
 
+#include "bilan/access.h"
 #include "bilan/names.h"
 #include "engine/errors.h"
+#include "players/backup.h"
 #include "players/pupillist.h"
 #include "players/store.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include <optional>
@@ -42,18 +45,15 @@ std::optional<QString> sameSeriesAs(const players::PupilStore &store, const QStr
     return std::nullopt;
 }
 
-} // namespace
-
-Reunited reuniteFolder(const QString &sourceDir, const QString &dataDir)
+template <class Store>
+void reuniteStore(const Store &source, const QString &dataDir, Reunited &result)
 {
-    Reunited result;
-    const players::PupilStore source(sourceDir);
     const players::PupilStore own(dataDir);
     if (!QDir().mkpath(dataDir)) {
         result.said.append(QStringLiteral("le dossier des élèves « %1 » ne peut pas être créé")
                                .arg(QDir::cleanPath(dataDir)));
         result.failed = true;
-        return result;
+        return;
     }
     QStringList names = source.list().pupils;
     players::sortNames(names);
@@ -79,6 +79,36 @@ Reunited reuniteFolder(const QString &sourceDir, const QString &dataDir)
             result.failed = true;
         }
     }
+}
+
+} // namespace
+
+PupilsFolder reunitingSource(const QString &named)
+{
+    PupilsFolder source = pupilsFolder(named);
+    const QFileInfo info(source.path);
+    if (!source.refusal && !isBackup(source.path) && (!info.isDir() || !info.isReadable()))
+        source.refusal = escaped(unreadableFolderNote(source.path));
+    return source;
+}
+
+Reunited reuniteFrom(const QString &source, const QString &dataDir)
+{
+    Reunited result;
+    if (!isBackup(source)) {
+        reuniteStore(players::PupilStore(source), dataDir, result);
+        return result;
+    }
+    players::ArchiveContents contents = players::readArchive(source);
+    // A member skipped is told; the pupils read are merged all the same.
+    for (const QString &note : std::as_const(contents.notes))
+        result.said.append(escaped(note));
+    if (contents.refusal) {
+        result.said.append(escaped(*contents.refusal));
+        result.failed = true;
+        return result;
+    }
+    reuniteStore(players::ArchiveStore(std::move(contents)), dataDir, result);
     return result;
 }
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bilan/report.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +18,16 @@ struct Reunited
     bool failed = false; // something was not done: a failure, or a rename to make
 };
 
-// Merges every pupil's file of the source folder into the data directory,
-// each name taken as one child (the teacher's window said so when the key
-// was prepared). A name that the folder does not hold, but whose series
-// are those of one of its pupils, was renamed elsewhere: said, not done.
-// Run again, it changes nothing.
-Reunited reuniteFolder(const QString &sourceDir, const QString &dataDir);
+// The pupils' folder or backup that a merge reads, found in what was named
+// as the report finds it; refused, saying why, when it cannot be read.
+PupilsFolder reunitingSource(const QString &named);
+
+// Merges every pupil's file of the source into the data directory, each
+// name taken as one child (the teacher's window said so when the key was
+// prepared). The source is a pupils' folder, or a backup (.tar.gz) read in
+// memory, whose skipped members are said. A name that the data directory
+// does not hold, but whose series are those of one of its pupils, was
+// renamed elsewhere: said, not done. Run again, it changes nothing.
+Reunited reuniteFrom(const QString &source, const QString &dataDir);
 
 } // namespace bilan

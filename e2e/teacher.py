@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The teacher's window, started from its desktop entry's Exec line: the
 teacher's code chosen at first use and asked again, then a pupil registered
-with a typo is renamed and a pupil who left goes to the trash, with the
-keyboard and the pointer as a teacher would."""
+with a typo is renamed and a pupil who left goes to the trash, and a
+second computer's folder is added, its Léa said to be the same child and
+merged into both folders, with the keyboard and the pointer as a teacher
+would."""
 
 import os
 import shlex
@@ -103,6 +105,17 @@ class TeacherWindow(Program):
         pause(0.5)
         self.desk.type(name)
 
+    def menu(self, menu, item):
+        """Open a menu of the window with Alt and its letter, then an item by its letter.
+        A click beside the folders read, where it changes nothing, first gives the
+        window the keyboard."""
+        _, x, y, w, h = self.window
+        self.desk.click(x + w - 60, y + 68)
+        pause(0.3)
+        self.desk.key("alt+" + menu)
+        pause(0.5)
+        self.desk.key(item)
+
     def confirm(self, what):
         """Answer "Oui" to the question: "Non" has the focus, "Oui" is the other button."""
         wid, x, y, w, h = self.wait_window(what, lambda g: True)
@@ -186,3 +199,76 @@ def teacher_code_refused(ctx):
     window.type_code(CODE)
     window.window = window.wait_window("the teacher's window", lambda w: w[2] > 600)
     ctx.keep(ctx.desk.shot(), "opened")
+
+
+def pupil_file(level, lines):
+    return ("Ton niveau :\n%d\nTes r\u00e9sultats :\n" % level
+            + "".join(line + "\n" for line in lines)).encode()
+
+
+# Léa played up to level 11 on the first computer, and started anew on the
+# second; Tom played on the first only.
+LEA_PC1 = pupil_file(11, ["1-12-26 -> Niveau 9 : 12 points.", "1-12-26 -> Niveau 10 : 14 points."])
+LEA_PC2 = pupil_file(2, ["2-12-26 -> Niveau 1 : 12 points."])
+LEA_MERGED = pupil_file(11, ["1-12-26 -> Niveau 9 : 12 points.",
+                             "1-12-26 -> Niveau 10 : 14 points.",
+                             "2-12-26 -> Niveau 1 : 12 points."])
+
+
+@scenario("the teacher adds a second computer's folder, says Léa is one child, and merges her")
+def teacher_merges_two_computers(ctx):
+    window = TeacherWindow(ctx.executable, os.path.join(ctx.out, ctx.name), ctx.desk)
+    ctx.programs.append(window)
+    with open(os.path.join(window.data_dir, "L\u00e9a"), "wb") as f:
+        f.write(LEA_PC1)
+    with open(os.path.join(window.data_dir, "Tom"), "wb") as f:
+        f.write(PUPIL_FILE)
+    # A copy of the second computer's home, on a key.
+    second = os.path.join(window.root, "cle", "pc2")
+    second_data = os.path.join(second, "Apps_Tivrel", "Eleves", "ZEKO1")
+    os.makedirs(second_data)
+    with open(os.path.join(second_data, "L\u00e9a"), "wb") as f:
+        f.write(LEA_PC2)
+    window.start()
+
+    window.menu("f", "d")
+    dialog, x, y, w, h = window.wait_window("the folder's box", lambda g: True)
+    window.desk.move(x + w // 2, y + h // 2)
+    window.desk.type(second)
+    window.desk.key("Return")
+    window.gone(dialog, "the folder's box")
+
+    box, x, y, w, h = window.wait_window("la même élève ?", lambda g: True)
+    ctx.keep(ctx.desk.shot(), "asked")
+    window.desk.move(x + w // 2, y + h // 4)
+    window.desk.key("alt+l")
+    window.gone(box, "la même élève ?")
+
+    # The class as the window shows it, exported as a teacher would: one
+    # row for Léa, at the level her two files make.
+    window.menu("f", "x")
+    dialog, x, y, w, h = window.wait_window("the export's box", lambda g: True)
+    window.desk.move(x + w // 2, y + h // 2)
+    window.desk.key("Return")
+    window.gone(dialog, "the export's box")
+    exported = os.path.join(window.home, "bilan-classe.csv")
+    window.wait_for("the exported table", lambda: os.path.exists(exported))
+    rows = read(exported).decode("utf-8-sig").splitlines()
+    lea = [row.split(";") for row in rows if row.startswith("L\u00e9a;")]
+    check(len(rows) == 3 and len(lea) == 1, f"the table exported is {rows!r}")
+    check(lea[0][2] == "11", f"Léa's row gives level {lea[0][2]!r}")
+    ctx.keep(ctx.desk.shot(), "merged")
+
+    window.choose("L")
+    window.menu("l", "d")
+    window.confirm("the question before merging Léa in each folder")
+    told, x, y, w, h = window.wait_window("what was merged", lambda g: True)
+    ctx.keep(ctx.desk.shot(), "told")
+    window.desk.move(x + w // 2, y + h // 4)
+    window.desk.key("Return")
+    window.gone(told, "what was merged")
+    for folder in (window.data_dir, second_data):
+        merged = read(os.path.join(folder, "L\u00e9a"))
+        check(merged == LEA_MERGED, f"Léa's file in {folder} holds {merged!r}")
+    check(read(os.path.join(window.data_dir, "Tom")) == PUPIL_FILE, "Tom's file changed")
+    check(not os.path.exists(os.path.join(second_data, "Tom")), "Tom was written on the key")

@@ -13,7 +13,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace players {
 
@@ -27,6 +31,24 @@ struct Closer
     void operator()(struct archive *a) const { archive_read_free(a); }
 };
 using Reader = std::unique_ptr<struct archive, Closer>;
+
+struct OpenFile
+{
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
+
+QString notAnArchive()
+{
+    return QStringLiteral("elle est abîmée ou n'est pas une archive .tar.gz");
+}
+
+ArchiveContents refusedWith(const QString &why)
+{
+    ArchiveContents none;
+    none.refusal = why;
+    return none;
+}
 
 QString quotedText(const QString &text)
 {
@@ -72,17 +94,9 @@ public:
     }
 
 private:
-    static QString damaged()
-    {
-        return QStringLiteral("elle est abîmée ou n'est pas une archive .tar.gz");
-    }
+    static QString damaged() { return notAnArchive(); }
 
-    ArchiveContents refused(const QString &why)
-    {
-        ArchiveContents none;
-        none.refusal = why;
-        return none;
-    }
+    ArchiveContents refused(const QString &why) { return refusedWith(why); }
 
     void note(const QByteArray &path, const QString &why)
     {
@@ -232,13 +246,22 @@ bool isArchivePath(const QString &path)
 
 ArchiveContents readArchive(const QString &path, const ArchiveBounds &bounds)
 {
+    // Opened here rather than by libarchive, for the system's own reason
+    // when it does not open; without waiting on a pipe named like a backup.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return named(refusedWith(systemError(errno)), path);
+    const OpenFile file{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return named(refusedWith(systemError(errno)), path);
+    if (S_ISDIR(info.st_mode))
+        return named(refusedWith(QStringLiteral("c'est un dossier")), path);
+    if (!S_ISREG(info.st_mode))
+        return named(refusedWith(QStringLiteral("ce n'est pas un fichier ordinaire")), path);
     Reader reader = newReader();
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024) !=
-        ARCHIVE_OK) {
-        ArchiveContents none;
-        none.refusal = QStringLiteral("elle ne s'ouvre pas ou n'est pas une archive .tar.gz");
-        return named(std::move(none), path);
-    }
+    if (archive_read_open_fd(reader.get(), fd, 64 * 1024) != ARCHIVE_OK)
+        return named(refusedWith(notAnArchive()), path);
     return named(Walk(reader.get(), bounds).run(), path);
 }
 
@@ -246,11 +269,8 @@ ArchiveContents readArchiveBytes(const QByteArray &bytes, const ArchiveBounds &b
 {
     Reader reader = newReader();
     if (archive_read_open_memory(reader.get(), bytes.constData(), size_t(bytes.size())) !=
-        ARCHIVE_OK) {
-        ArchiveContents none;
-        none.refusal = QStringLiteral("ce n'est pas une archive .tar.gz");
-        return none;
-    }
+        ARCHIVE_OK)
+        return refusedWith(notAnArchive());
     return Walk(reader.get(), bounds).run();
 }
 

@@ -27,6 +27,7 @@ struct DatedLine
 {
     QDate date; // the line's own, or the one before it in its file
     QByteArray text;
+    std::optional<Series> series; // when it reads, on a real day
 };
 
 // A file's result lines; the third line is the heading unless it reads as
@@ -40,9 +41,10 @@ QList<DatedLine> resultLinesOf(const PupilRead &source)
         const auto series = parseSeries(text);
         if (i == firstResultLine && !series)
             continue;
-        if (series && series->date.isValid())
+        const bool dated = series && series->date.isValid();
+        if (dated)
             date = series->date;
-        result.append({date, text});
+        result.append({date, text, dated ? series : std::nullopt});
     }
     return result;
 }
@@ -94,12 +96,11 @@ MergedHistory mergeHistories(const QList<PupilRead> &sources)
     QByteArray lastLine;
     for (const DatedLine &line : all) {
         history.lines.append(line.text);
-        const auto series = parseSeries(line.text);
-        if (!series || !series->date.isValid())
+        if (!line.series)
             continue;
         if (!history.first)
-            history.first = series;
-        history.last = series;
+            history.first = line.series;
+        history.last = line.series;
         lastLine = line.text;
     }
 
@@ -110,11 +111,14 @@ MergedHistory mergeHistories(const QList<PupilRead> &sources)
     };
     for (qsizetype i = 0; i < sources.size(); ++i) {
         const std::optional<qint32> level = storedLevel(sources[i]);
-        const QList<Series> series = sources[i].history().series;
+        // The file's own last series, as its history reads it.
+        const auto own =
+            std::find_if(ownLines[i].crbegin(), ownLines[i].crend(),
+                         [](const DatedLine &line) { return line.series.has_value(); });
         if (level)
             raise(highest, *level);
-        else if (!series.isEmpty())
-            raise(highest, levelAfter(series.last()));
+        else if (own != ownLines[i].crend())
+            raise(highest, levelAfter(*own->series));
         const bool holdsLast =
             history.last && std::any_of(ownLines[i].cbegin(), ownLines[i].cend(),
                                         [&](const DatedLine &own) { return own.text == lastLine; });

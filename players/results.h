@@ -21,10 +21,6 @@ inline constexpr qsizetype firstResultLine = 2;
 // "d-m-yy", fixed whatever the regional settings: 5-3-12, 25-12-09.
 QString shortDate(const QDate &date);
 
-// The day a short date names: "5-3-12" is 5 March 2012. Two-digit years are
-// read in 2000-2099; an impossible day gives an invalid date.
-QDate dateOfShortForm(QStringView text);
-
 // The line a recorded series adds: "5-3-12 -> Niveau 1 : 12 points.".
 QByteArray resultLine(const QDate &date, qint32 level, qint32 points);
 
@@ -36,7 +32,9 @@ struct Series
     qint32 points = 0;
 };
 
-// The series a line records, if it reads as a result line.
+// The series a line records, if it reads as a result line. Its short date
+// "5-3-12" is 5 March 2012: two-digit years are read in 2000-2099, and an
+// impossible day gives an invalid date.
 std::optional<Series> parseSeries(const QByteArray &line);
 
 struct History

@@ -66,6 +66,8 @@ const Command commands[] = {
      "Garde la classe dans une archive, puis met les fichiers des élèves à la corbeille."},
     {"prepareKey", "clé",
      "Écrit sur une clé les fichiers réunis de chaque élève, à réunir sur chaque ordinateur."},
+    {"reuniteFromKey", "puis",
+     "Réunit dans les fichiers des élèves de ce compte ceux d'une clé ou d'une sauvegarde."},
     {"quit", "Quitter", "Ferme la fenêtre du bilan."},
     {"printPupil", "Imprimer", "Imprime la page de l'élève choisi."},
     {"savePupilPdf", "Enregistrer", "Enregistre la page de l'élève choisi en PDF."},

@@ -64,8 +64,7 @@ namespace {
 class FolderOrBackupDialog : public QFileDialog
 {
 public:
-    explicit FolderOrBackupDialog(QWidget *parent)
-        : QFileDialog(parent, QStringLiteral("Ajouter un dossier ou une sauvegarde"))
+    FolderOrBackupDialog(QWidget *parent, const QString &title) : QFileDialog(parent, title)
     {
         setFileMode(QFileDialog::Directory);
         setOption(QFileDialog::ShowDirsOnly, false);
@@ -83,14 +82,24 @@ public:
         QFileDialog::accept();
     }
 };
+
+QString folderOrBackup(QWidget *parent, const QString &title)
+{
+    FolderOrBackupDialog dialog(parent, title);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
 } // namespace
 
 QString QtTeacherDialogs::folder(QWidget *parent)
 {
-    FolderOrBackupDialog dialog(parent);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return folderOrBackup(parent, QStringLiteral("Ajouter un dossier ou une sauvegarde"));
+}
+
+QString QtTeacherDialogs::keySource(QWidget *parent)
+{
+    return folderOrBackup(parent, QStringLiteral("Réunir depuis une clé ou une sauvegarde"));
 }
 
 bool QtTeacherDialogs::setUpPrinter(QWidget *parent, QPrinter &printer)
@@ -116,9 +125,10 @@ std::optional<bool> QtTeacherDialogs::askSamePupil(QWidget *parent, const QStrin
         table += QStringLiteral("<td valign=\"top\">%1</td>")
                      .arg(history.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
     box.setInformativeText(table + QStringLiteral("</tr></table>"));
-    QPushButton *same = box.addButton(QStringLiteral("La même"), QMessageBox::YesRole);
-    QPushButton *two = box.addButton(QStringLiteral("Deux élèves"), QMessageBox::NoRole);
-    box.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
+    // Each answer has its letter, for a teacher at the keyboard.
+    QPushButton *same = box.addButton(QStringLiteral("&La même"), QMessageBox::YesRole);
+    QPushButton *two = box.addButton(QStringLiteral("&Deux élèves"), QMessageBox::NoRole);
+    box.addButton(QStringLiteral("&Plus tard"), QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == same)
         return true;

@@ -38,6 +38,8 @@ public:
     virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;
     // The folder where "Préparer une clé" writes, or empty.
     virtual QString keyFolder(QWidget *parent) { return folder(parent); }
+    // The key's folder, or a backup, that "Réunir depuis une clé" reads.
+    virtual QString keySource(QWidget *parent) { return folder(parent); }
     // Whether the files of one name are one child, their histories shown
     // side by side: true for "la même", false for "deux élèves", nothing
     // when the teacher answers later. Boxes that cannot ask answer later.
@@ -67,6 +69,7 @@ public:
     std::optional<bool> askSamePupil(QWidget *parent, const QString &text,
                                      const QStringList &histories) override;
     QString keyFolder(QWidget *parent) override;
+    QString keySource(QWidget *parent) override;
 };
 
 // What the window needs from outside.

@@ -60,6 +60,8 @@ void TeacherWindow::buildMenus()
     add(file, "addFolder", QStringLiteral("Ajouter un dossier ou une sauvegarde…"),
         &TeacherWindow::addFolder);
     add(file, "prepareKey", QStringLiteral("Préparer une clé…"), &TeacherWindow::prepareKey);
+    add(file, "reuniteFromKey", QStringLiteral("Réunir depuis une clé ou une sauvegarde…"),
+        &TeacherWindow::reuniteFromKey);
     add(file, "forgetFolders", QStringLiteral("Oublier les dossiers ajoutés"),
         &TeacherWindow::forgetAddedFolders);
     file->addSeparator();

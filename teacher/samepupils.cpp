@@ -242,7 +242,9 @@ void TeacherWindow::prepareKey()
     const QString onKey = written == 1 ? QStringLiteral("1 élève est sur la clé")
                                        : QStringLiteral("%1 élèves sont sur la clé").arg(written);
     said.prepend(QStringLiteral("%1, dans %2. Sur chaque ordinateur, l'administrateur "
-                                "lance\u00a0:\ncalcul-mental-bilan --reunir %3")
+                                "lance\u00a0:\ncalcul-mental-bilan --reunir %3\nou bien, dans "
+                                "la fenêtre du bilan de ce compte, «\u00a0Fichier › Réunir "
+                                "depuis une clé ou une sauvegarde…\u00a0».")
                      .arg(onKey, QDir::toNativeSeparators(key), QDir::cleanPath(chosenDir)));
     s.dialogs->inform(this, said.join(u'\n'));
 }

@@ -73,6 +73,9 @@ public:
     // Writes every pupil's merged file into a folder of a key, for
     // `calcul-mental-bilan --reunir` on each computer.
     void prepareKey();
+    // Merges the pupils of a key's folder, or of a backup, into this
+    // account's own folder, after a confirmation; what was done is told.
+    void reuniteFromKey();
 
     void renamePupil();
     void setLevel();

@@ -8,6 +8,7 @@
 #include "bilan/command.h"
 #include "bilan/pdf.h"
 #include "bilan/report.h"
+#include "otheraccount.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +186,31 @@ inline Run runBilan(const QString &home, const QStringList &arguments = {},
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile);
     return runPrepared(process, arguments);
+}
+
+// The command run as that account, from a child that gives up root.
+inline Run runBilanAs(const passwd &account, const QString &home, const QStringList &arguments)
+{
+    // A copy of the command in a folder the account reaches: the build may
+    // lie where only its owner enters (a clone in /root).
+    QTemporaryDir bin;
+    if (!bin.isValid() || ::chmod(QFile::encodeName(bin.path()).constData(), 0755) != 0)
+        return {};
+    const QString program = copyRunnableByAll(QStringLiteral(BILAN_COMMAND), bin.path());
+    if (program.isEmpty())
+        return {};
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(home);
+    const uid_t uid = account.pw_uid;
+    const gid_t gid = account.pw_gid;
+    process.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(99);
+    });
+    return runPrepared(process, arguments, program);
 }
 
 inline Run runBilan(const Home &home, const QStringList &arguments = {},

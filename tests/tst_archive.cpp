@@ -6,6 +6,7 @@
 // teacher's window reading a backup as a read-only folder.
 #include "bilan_support.h"
 #include "players/backup.h"
+#include "players/failure.h"
 #include "players/pupilfile.h"
 #include "players/results.h"
 #include "teacher/teacherwindow.h"
@@ -19,8 +20,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 using bilantest::Home;
 
@@ -143,6 +147,8 @@ private slots:
     void hostileArchivesRefused_data();
     void hostileArchivesRefused();
     void commandPrintsTheClassOfABackup();
+    void backupThatDoesNotReadSaysWhy_data();
+    void backupThatDoesNotReadSaysWhy();
     void windowAddsABackupAndRefusesCare();
     void dialogTakesAFolderOrABackup_data();
     void dialogTakesAFolderOrABackup();
@@ -378,6 +384,68 @@ void TestArchive::commandPrintsTheClassOfABackup()
                                           "être lue")
                                .arg(junk)),
              qPrintable(refused.err));
+}
+
+void TestArchive::backupThatDoesNotReadSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // none: no file at all
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("missing") << QByteArray() << false << players::systemError(ENOENT);
+    QTest::addRow("not an archive")
+        << QByteArray("Ton niveau :\n3\n") << false
+        << QStringLiteral("elle est abîmée ou n'est pas une archive .tar.gz");
+    QTest::addRow("unreadable") << tarGz({{"ZEKO1/Tom", pupilFile(1, 1)}}) << true
+                                << players::systemError(EACCES);
+}
+
+// A backup named that is missing, or does not open, said « le dossier …
+// ne peut pas être lu » with no reason, or none at all: the report, the
+// merge and the window now give the system's reason, as for a folder.
+void TestArchive::backupThatDoesNotReadSaysWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, locked);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString archive = dir.filePath(QStringLiteral("classe.tar.gz"));
+    if (!bytes.isNull()) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    if (locked)
+        QVERIFY(::chmod(QFile::encodeName(archive).constData(), 0) == 0);
+    const QString said =
+        QStringLiteral("l'archive « %1 » ne peut pas être lue : %2").arg(archive, reason);
+    // Root reads a file whatever its mode: the command is then run as an
+    // account of no rights.
+    const passwd *nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (locked && ::geteuid() == 0 && !nobody)
+        QSKIP("running as root, with no account named nobody to be refused as");
+    for (const QString &option : {QStringLiteral("--dossier"), QStringLiteral("--reunir")}) {
+        const QStringList arguments{option, archive};
+        const bilantest::Run run = locked && nobody
+                                       ? bilantest::runBilanAs(*nobody, dir.path(), arguments)
+                                       : bilantest::runReport(dir.path(), arguments);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(plain(run.err), plain(QStringLiteral("calcul-mental-bilan : ") + said + u'\n'));
+    }
+    if (locked && nobody)
+        return;
+    Dialogs dialogs;
+    QSettings settings(dir.filePath(QStringLiteral("reglages.ini")), QSettings::IniFormat);
+    teacher::TeacherServices services;
+    services.today = [] { return bilantest::today; };
+    services.dialogs = &dialogs;
+    services.ownDataDir = dir.filePath(QStringLiteral("aucun/"));
+    services.settings = &settings;
+    teacher::TeacherWindow window(services);
+    dialogs.chosen = archive;
+    window.addFolder();
+    QCOMPARE(dialogs.told.size(), 1);
+    QVERIFY2(plain(dialogs.told[0]).startsWith(plain(u'L' + said.mid(1))),
+             qPrintable(dialogs.told[0]));
 }
 
 // The window adds a backup as it adds a folder and remembers it; its

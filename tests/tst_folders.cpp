@@ -16,7 +16,6 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <grp.h>
 #include <sys/stat.h>
 
 class TestFolders : public QObject
@@ -40,27 +39,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The command run as that account, from a child that gives up root: a copy
-// of it put beside the account's home, which the account reaches.
-Run runBilanAs(const passwd &account, const QString &home, const QStringList &arguments)
-{
-    const QString program =
-        copyRunnableByAll(QStringLiteral(BILAN_COMMAND), QFileInfo(home).absolutePath());
-    if (program.isEmpty())
-        return {};
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(home);
-    const uid_t uid = account.pw_uid;
-    const gid_t gid = account.pw_gid;
-    process.setChildProcessModifier([uid, gid] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-            ::_exit(99);
-    });
-    return runPrepared(process, arguments, program);
-}
 } // namespace
 
 // A pupils' account's home made 0700 (as Debian 12 makes them) said only

@@ -210,6 +210,16 @@ void TestPlayers::resultLinesReadBack_data()
         << QByteArray("5-3-12 -> Niveau 1 : 99999999999 points.") << false << QDate() << 0 << 0;
     QTest::newRow("points just past 2^31")
         << QByteArray("5-3-12 -> Niveau 1 : 2147483648 points.") << false << QDate() << 0 << 0;
+    QTest::newRow("level past 32 bits")
+        << QByteArray("5-3-12 -> Niveau -2147483649 : 12 points.") << false << QDate() << 0 << 0;
+    QTest::newRow("level below zero")
+        << QByteArray("5-3-12 -> Niveau -1 : 12 points.") << true << QDate(2012, 3, 5) << -1 << 12;
+    QTest::newRow("day of three digits")
+        << QByteArray("105-3-12 -> Niveau 1 : 12 points.") << false << QDate() << 0 << 0;
+    QTest::newRow("something after the full stop")
+        << QByteArray("5-3-12 -> Niveau 1 : 12 points. ") << false << QDate() << 0 << 0;
+    QTest::newRow("a minus and no level")
+        << QByteArray("5-3-12 -> Niveau - : 12 points.") << false << QDate() << 0 << 0;
     QTest::newRow("invalid UTF-8 in it")
         << QByteArray("5-3-12 -> Niveau 1 : 12 points.\xff") << false << QDate() << 0 << 0;
     QTest::newRow("Arabic-Indic digits")

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,8 @@ struct SameDialogs : teacher::TeacherDialogs
     QString folder(QWidget *) override { return {}; }
     QString key;
     QString keyFolder(QWidget *) override { return key; }
+    QString source;
+    QString keySource(QWidget *) override { return source; }
     bool setUpPrinter(QWidget *, QPrinter &) override { return false; }
     std::optional<bool> askSamePupil(QWidget *, const QString &text,
                                      const QStringList &shown) override
@@ -319,13 +322,69 @@ private slots:
                  qPrintable(dialogs.told[0]));
         const QString pc2 = computers[1] + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
         const QString onKey = dialogs.key + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
-        const bilan::Reunited done = bilan::reuniteFolder(onKey, pc2);
+        const bilan::Reunited done = bilan::reuniteFrom(onKey, pc2);
         QVERIFY2(done.said.isEmpty(), qPrintable(done.said.join(u'\n')));
         QCOMPARE(done.changed, (QStringList{lea, QStringLiteral("Tom")}));
         const players::PupilRead merged = players::PupilStore(pc2).read(lea);
         QCOMPARE(merged.level(), 11);
         QCOMPARE(merged.history().series.size(), 3);
-        QVERIFY(bilan::reuniteFolder(onKey, pc2).changed.isEmpty());
+        QVERIFY(bilan::reuniteFrom(onKey, pc2).changed.isEmpty());
+    }
+
+    void windowMergesTheKeyOrItsBackupAlike_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("folder") << false;
+        QTest::newRow("backup of the key") << true;
+    }
+
+    // "Réunir depuis une clé ou une sauvegarde" in the window of the second
+    // computer: the key's folder and a backup of it make the same files, a
+    // second time nothing changes, and the account's own folder is no key.
+    void windowMergesTheKeyOrItsBackupAlike()
+    {
+        QFETCH(bool, backup);
+        twoComputers();
+        dialogs.same = true;
+        dialogs.key = home->filePath(QStringLiteral("cle"));
+        openWindow()->prepareKey();
+        dialogs.source = dialogs.key;
+        if (backup) {
+            dialogs.source = home->filePath(QStringLiteral("cle.tar.gz"));
+            QCOMPARE(QProcess::execute(QStringLiteral("tar"),
+                                       {QStringLiteral("czf"), dialogs.source, QStringLiteral("-C"),
+                                        dialogs.key, QStringLiteral("Apps_Tivrel")}),
+                     0);
+        }
+        const QString pc2 = computers[1] + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/");
+        teacher::TeacherServices services;
+        services.today = [] { return today; };
+        services.dialogs = &dialogs;
+        services.ownDataDir = pc2;
+        services.settings = settings.get();
+        teacher::TeacherWindow window(services);
+        dialogs.told.clear();
+
+        window.reuniteFromKey();
+        QCOMPARE(dialogs.told, QStringList{QStringLiteral("Réunie\u00a0: Léa\nRéunie\u00a0: Tom")});
+        const QByteArray lea = "Ton niveau :\n11\nTes r\xc3\xa9sultats :\n"
+                               "4-1-27 -> Niveau 9 : 12 points.\n"
+                               "4-1-27 -> Niveau 10 : 14 points.\n"
+                               "5-1-27 -> Niveau 1 : 12 points.\n";
+        const QByteArray tom = "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n"
+                               "4-1-27 -> Niveau 1 : 12 points.\n";
+        QCOMPARE(players::PupilStore(pc2).read(QStringLiteral("Léa")).bytes, lea);
+        QCOMPARE(players::PupilStore(pc2).read(QStringLiteral("Tom")).bytes, tom);
+        QCOMPARE(window.model()->rowCount(), 2);
+
+        window.reuniteFromKey();
+        QCOMPARE(dialogs.told.last(), QStringLiteral("Rien n'a été changé."));
+        QCOMPARE(players::PupilStore(pc2).read(QStringLiteral("Léa")).bytes, lea);
+
+        dialogs.source = computers[1];
+        window.reuniteFromKey();
+        QCOMPARE(dialogs.told.last(),
+                 QStringLiteral("Ce sont les élèves de ce compte.\nRien n'a été changé."));
     }
 
     // Two children of one name cannot both be "Léa" on a key: said.
