@@ -7,7 +7,7 @@
 //   bench_teacher [runs]       prints one line per figure, medians in ms
 // Each start is a new process, timed from just before it is started until
 // the first paint of the window with the class in it.
-#include "players/pupilfile.h"
+#include "players/store.h"
 #include "teacher/silentdialogs.h"
 #include "teacher/teacherwindow.h"
 

@@ -4,7 +4,6 @@
 
 #include "bilan/names.h"
 #include "engine/errors.h"
-#include "players/pupillist.h"
 #include "players/store.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 // teacher's window reading a backup as a read-only folder.
 #include "bilan_support.h"
 #include "players/backup.h"
-#include "players/pupilfile.h"
+#include "players/store.h"
 #include "players/results.h"
 #include "teacher/teacherwindow.h"
 

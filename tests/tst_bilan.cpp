@@ -10,7 +10,6 @@
 #include "bilan_support.h"
 #include "players/characters.h"
 #include "players/failure.h"
-#include "players/pupillist.h"
 #include "players/store.h"
 
 #include <QRegularExpression>
@@ -369,7 +368,7 @@ void TestBilan::nameWithAnInvisibleEndIsFoundByWhatItReads()
     QFETCH(QString, character);
     const QString name = QStringLiteral("Léa") + character;
     Home home;
-    QCOMPARE(players::registrationRefusal(home.dataDir(), name), players::Refusal::None);
+    QCOMPARE(players::PupilStore(home.dataDir()).refusal(name), players::Refusal::None);
     QCOMPARE(players::readAs(name), QStringLiteral("Léa"));
 
     bilan::ClassReport report;

@@ -4,11 +4,11 @@
 // history, and every refusal leaves the files exactly as they were.
 #include "engine/errors.h"
 #include "filesizelimit.h"
-#include "players/care.h"
+#include "players/store/care.h"
 #include "players/failure.h"
-#include "players/filestore.h"
-#include "players/move.h"
-#include "players/pupilfile.h"
+#include "players/store/filestore.h"
+#include "players/store/move.h"
+#include "players/store/pupilfile.h"
 
 #include <QDir>
 #include <QFile>

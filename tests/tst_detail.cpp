@@ -4,9 +4,8 @@
 // window gathers it, as the recording writes it, and as it is read back.
 #include "fakes.h"
 #include "players/detail.h"
-#include "players/pupilfile.h"
-#include "players/results.h"
 #include "players/store.h"
+#include "players/results.h"
 
 #include <QComboBox>
 #include <QDir>

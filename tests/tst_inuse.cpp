@@ -4,10 +4,11 @@
 // two programs, on one account or two: a pupil loaded in one is held, or the
 // care refuses; it never acts on a pupil who may be playing.
 #include "failureof.h"
-#include "players/care.h"
-#include "players/filestore.h"
-#include "players/pupilfile.h"
 #include "players/store.h"
+#include "players/store/care.h"
+#include "players/store/filestore.h"
+#include "players/store/inuse.h"
+#include "players/store/pupilfile.h"
 
 #include <QDir>
 #include <QFile>

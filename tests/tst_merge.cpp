@@ -1,10 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "failureof.h"
-#include "players/inuse.h"
-#include "players/merge.h"
-#include "players/pupilfile.h"
 #include "players/store.h"
+#include "players/merge.h"
 
 #include <QDir>
 #include <QFile>

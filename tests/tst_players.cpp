@@ -6,9 +6,9 @@
 #include "engine/rules.h"
 #include "failureof.h"
 #include "filesizelimit.h"
-#include "players/filestore.h"
-#include "players/pupilfile.h"
-#include "players/pupillist.h"
+#include "players/store/filestore.h"
+#include "players/store/pupilfile.h"
+#include "players/store/pupillist.h"
 #include "players/store.h"
 
 #include <QDir>

@@ -4,8 +4,6 @@
 // choosing and loading a pupil, and recording a series.
 #include "fakes.h"
 #include "filesizelimit.h"
-#include "players/care.h"
-#include "players/pupilfile.h"
 #include "players/store.h"
 #include "window/widgets.h"
 
@@ -884,7 +882,8 @@ void TestRecords::verdictNamesTheLevelStored()
     endSeries(fixture);
 
     QCOMPARE(fixture.dialogs.errors, QStringList());
-    QCOMPARE(players::readLines(fixture.pupilPath(lea))[1], QByteArray::number(raisedTo));
+    QCOMPARE(players::PupilStore(fixture.dataDir()).read(lea).lines.line(1).toByteArray(),
+             QByteArray::number(raisedTo));
     QCOMPARE(ui.Label4->caption(), verdict);
     QCOMPARE(clientPos(ui.Label4).x(), (ui.Fini->width() - ui.Label4->width()) / 2);
     QCOMPARE(fixture.form().windowTitle(), title(lea, raisedTo));

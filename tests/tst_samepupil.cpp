@@ -3,13 +3,11 @@
 // The teacher's window over a class spread over computers: a name that
 // several folders hold is asked about, shown as one child when the teacher
 // says so, kept apart otherwise, and the answer is remembered.
-#include "players/pupilfile.h"
+#include "players/store.h"
 #include "players/results.h"
 #include "teacher/teacherwindow.h"
 
 #include "bilan/reunite.h"
-#include "players/inuse.h"
-#include "players/store.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/gamestate.h"
-#include "players/care.h"
+#include "players/store.h"
 #include "players/detail.h"
 #include "players/recording.h"
 #include "ui_tform1.h"

@@ -1,16 +1,16 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "players/care.h"
+#include "players/store/care.h"
 
 #include "engine/rules.h"
 #include "players/characters.h"
 #include "players/detail.h"
 #include "players/failure.h"
-#include "players/filestore.h"
-#include "players/inuse.h"
 #include "players/merge.h"
-#include "players/move.h"
-#include "players/pupillist.h"
+#include "players/store/filestore.h"
+#include "players/store/inuse.h"
+#include "players/store/move.h"
+#include "players/store/pupillist.h"
 
 #include <QFile>
 #include <QFileInfo>
