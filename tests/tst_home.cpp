@@ -5,8 +5,8 @@
 #include "engine/errors.h"
 #include "failureof.h"
 #include "players/failure.h"
-#include "players/store.h"
 #include "players/home.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QFile>

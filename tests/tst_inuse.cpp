@@ -23,7 +23,7 @@ namespace {
 
 const QString lea = QStringLiteral("Léa");
 const QString renamed = QStringLiteral("Léa B");
-const QByteArray leaFile = "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n"
+const QByteArray leaFile = "Ton niveau :\n3\nTes résultats :\n"
                            "1-9-26 -> Niveau 2 : 11 points.\n";
 // The account "nobody": a pupil or a teacher logged in on another account.
 const QString otherAccount = QStringLiteral("65534");

@@ -146,10 +146,9 @@ void TestRecording::owedSeriesFollowsItsFileNotItsName_data()
     QTest::addColumn<QByteArray>("file");      // the file afterwards
     QTest::addColumn<int>("givenUp");
     QTest::addRow("rewritten by another window")
-        << false << QByteArray("Ton niveau :\n2\nTes r\xc3\xa9sultats :\nancienne\nautre\nowed\n")
-        << 0;
+        << false << QByteArray("Ton niveau :\n2\nTes résultats :\nancienne\nautre\nowed\n") << 0;
     QTest::addRow("registered again")
-        << true << QByteArray("Ton niveau :\n1\nTes r\xc3\xa9sultats :\n") << 1;
+        << true << QByteArray("Ton niveau :\n1\nTes résultats :\n") << 1;
 }
 
 // A recording by another window puts a new file in place, as a new
