@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 // The one door to a data directory of pupils' files, for both programs:
@@ -279,7 +278,8 @@ public:
     SeenPupil see(const QString &name, const QByteArray &fileName = {}) const;
     // A new name; the same names are refused as at registration.
     static void rename(const SeenPupil &pupil, const QString &newName);
-    // The level, 1 to 16; a file whose level does not read is repaired so.
+    // The level, 1 to levelCount; a file whose level does not read is
+    // repaired so (see players/store/care.h).
     static void setLevel(const SeenPupil &pupil, qint32 level);
     // To the desktop's trash, where it can be restored.
     static void trash(const SeenPupil &pupil);

@@ -5,11 +5,9 @@
 #include "players/store.h"
 
 #include <QByteArray>
-#include <QDate>
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // Reading and writing a pupil's file, for the store (players/store.h).
