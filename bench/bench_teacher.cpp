@@ -10,6 +10,7 @@
 // Each start is a new process, timed from just before it is started until
 // the first paint of the window with the class in it.
 #include "players/results.h"
+#include "players/store.h"
 #include "teacher/silentdialogs.h"
 #include "teacher/teacherwindow.h"
 

@@ -12,7 +12,7 @@
 #include "engine/gamestate.h"
 #include "fakes.h"
 #include "players/home.h"
-#include "players/pupilfile.h"
+#include "players/store.h"
 #include "window/services.h"
 #include "window/tform1.h"
 
@@ -395,7 +395,7 @@ void pupilFiles(Bench &b)
     for (const int size : plan.sizes) {
         Pupil p;
         p.name = QStringLiteral("Taille %1").arg(size);
-        p.path = players::pupilPath(dir, p.name);
+        p.path = players::PupilStore(dir).pathOf(p.name);
         p.floorPath = dir + QStringLiteral(".banc-remplacement-%1").arg(size);
         p.bytes = pupilFileBytes(size);
         p.line = resultLine(size);
@@ -501,7 +501,7 @@ void largestFile(Bench &b)
     QByteArray bytes = QByteArray(players::levelHeading) + "\n1\n";
     const qsizetype lines = (players::maxPupilFileBytes - bytes.size()) / 2;
     bytes += QByteArray("1\n").repeated(lines);
-    writeFile(players::pupilPath(b.dataDir(), name), bytes);
+    writeFile(players::PupilStore(b.dataDir()).pathOf(name), bytes);
     const double before = residentMB("VmRSS:");
     resetPeak();
     const Figure load = measure(
@@ -528,7 +528,7 @@ void largestFile(Bench &b)
         std::fprintf(stderr, "  %-22s %11.1f MB above the window before\n", kind, mb);
     }
     ui.ListBox1->clear();
-    QFile::remove(players::pupilPath(b.dataDir(), name));
+    QFile::remove(players::PupilStore(b.dataDir()).pathOf(name));
     b.checkNoErrors("the largest file");
 }
 
@@ -545,7 +545,7 @@ void pupilLists(Bench &b)
         QDir().mkpath(dirs.back());
         const QByteArray bytes = pupilFileBytes(3);
         for (const QString &name : pupilNames(size))
-            writeFile(players::pupilPath(dirs.back(), name), bytes);
+            writeFile(players::PupilStore(dirs.back()).pathOf(name), bytes);
     }
 
     // Building the list, beside reading the names in the directory.

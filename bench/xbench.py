@@ -17,8 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, os.pardir, "tools", "python"), os.path.join(HERE, os.pardir, "e2e")]
 
 import program as layout  # noqa: E402
-from xdisplay import Shot  # noqa: E402
-from xharness import HEIGHT, WIDTH, Connection, Failure, XServer, near  # noqa: E402
+from xharness import HEIGHT, WIDTH, Connection, Failure, Shot, XServer, near  # noqa: E402
 
 CX, CY = WIDTH // 2, HEIGHT // 2
 

@@ -6,7 +6,7 @@
 #include "bilan/names.h"
 #include "players/characters.h"
 #include "players/failure.h"
-#include "players/filestore.h"
+#include "players/store.h"
 
 #include <QDir>
 #include <QFile>

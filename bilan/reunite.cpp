@@ -6,7 +6,6 @@
 #include "bilan/names.h"
 #include "engine/errors.h"
 #include "players/backup.h"
-#include "players/pupillist.h"
 #include "players/store.h"
 
 #include <QDir>

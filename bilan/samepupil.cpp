@@ -4,7 +4,7 @@
 
 #include "engine/errors.h"
 #include "players/merge.h"
-#include "players/pupilfile.h"
+#include "players/store.h"
 
 #include <QHash>
 

@@ -72,7 +72,7 @@ if __name__ == "__main__" and not os.environ.get(INNER):
 # From here on, inside the private session: the modules need the bus and the display.
 from program import Program  # noqa: E402
 from teacher import PUPIL_FILE, TeacherWindow  # noqa: E402
-from xdisplay import Desk, Failure, XServer, pause, spawn, stop_everything  # noqa: E402
+from xharness import Desk, Failure, XServer, pause, spawn, stop_everything  # noqa: E402
 
 
 class OnTheBus:
@@ -349,7 +349,7 @@ def inner(args):
     signal.signal(signal.SIGALRM, out_of_time)
     signal.alarm(RUN_SECONDS)
     os.makedirs(args.out, exist_ok=True)
-    server = XServer(os.path.join(args.out, "xvfb.log")).start()
+    server = XServer(os.path.join(args.out, "xvfb.log"), french_letters=True).start()
     os.environ["DISPLAY"] = server.display
     spawn([BUS_LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL,
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

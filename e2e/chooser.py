@@ -14,7 +14,7 @@ import time
 from keyboards import Keyboard
 from program import BITBTN1, COMBOBOX1, ENTREE, Program
 from scenarios import check, pupil_file_content, scenario, stays
-from xdisplay import Failure, pause
+from xharness import Failure, pause
 
 CLASS = ["Alice", "Bastien", "Chloé", "David", "Emma", "Félix", "Gabriel", "Hugo", "Inès",
          "Jade", "Karim", "Léa", "Lucas", "Manon", "Nina", "Oscar", "Paul", "Rose", "Théo",

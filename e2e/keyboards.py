@@ -7,7 +7,7 @@ key, pastes and the context menu put nothing.
 
 Keys are pressed by keycode, as a finger presses a physical key, so what a
 key types depends only on the layout the X server holds, as on a pupil's
-machine. Typing by character instead (xdotool type) would pick whatever key
+machine. Typing by character instead (Desk.type) would pick whatever key
 gives that character, with whatever modifier it needs, whatever the layout.
 A layout belongs to the whole X server, so each of these scenarios runs on
 a server of its own.
@@ -21,7 +21,7 @@ from program import (BITBTN1, EDIT1, EDIT2, ENTREE, FICHIER, FICHIER_ITEMS, PANE
                      dark_text, digits_differ, near)
 from scenarios import (check, pupil_file_content, register_and_play, scenario, start_series,
                        stays)
-from xdisplay import Failure, pause
+from xharness import Failure, pause
 
 # The top row's digit keys, from "1" to "0", by their XKB names.
 TOP_ROW = [f"AE{n:02d}" for n in range(1, 11)]
@@ -95,13 +95,9 @@ class Keyboard:
 
     def press(self, *keys):
         """Press and release the keys in order, in one go: the events arrive in that order."""
-        shift = str(self.keycodes["LFSH"])
-        argv = []
+        shift = self.keycodes["LFSH"]
         for key in keys:
-            code = str(self.keycodes[key.name])
-            argv += (["keydown", shift, "key", code, "keyup", shift] if key.shift
-                     else ["key", code])
-        self.desk.xdotool(*argv)
+            self.desk.press(([shift] if key.shift else []) + [self.keycodes[key.name]])
 
     def num_lock(self):
         return self.desk.indicator("Num Lock")
@@ -321,9 +317,9 @@ def azerty_dead_keys_and_pastes(ctx):
         ("Ctrl+V", lambda: desk.key("ctrl+v")),
         ("Shift+Insert", lambda: desk.key("shift+Insert")),
         ("a middle click on the field",
-         lambda: desk.xdotool("mousemove", str(field[0]), str(field[1]), "click", "2")),
+         lambda: desk.click(*field, button=2)),
         ("a right click on the field",
-         lambda: desk.xdotool("mousemove", str(field[0]), str(field[1]), "click", "3")),
+         lambda: desk.click(*field, button=3)),
     ]
     for what, act in roads:
         act()
@@ -350,7 +346,8 @@ def azerty_dead_keys_and_pastes(ctx):
     program.choose_from_menu(FICHIER, FICHIER_ITEMS, "Changer de joueur")
     desk.wait_for("the entry screen", program.entry_screen_shown)
     for what, paste in [("Ctrl+V", lambda: desk.key("ctrl+v")),
-                        ("a middle click", lambda: desk.xdotool("click", "2"))]:
+                        ("a middle click",
+                         lambda: desk.click(*program.centre(EDIT2, parent=ENTREE), button=2))]:
         desk.double_click(*program.centre(EDIT2, parent=ENTREE))
         desk.wait_for("the new-player field emptied by a double click",
                       lambda s: new_player_text(program, s) == 0)

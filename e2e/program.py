@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 import time
 
-from xdisplay import Desk, Failure, near, pause, spawn, stop_process
+from xharness import Desk, Failure, near, pause, spawn, stop_process
 
 VIOLET = (249, 174, 255)
 LAVENDER = (221, 221, 255)

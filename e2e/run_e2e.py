@@ -29,7 +29,7 @@ import chooser  # noqa: E402,F401  its scenarios join SCENARIOS
 import teacher  # noqa: E402,F401  its scenario joins SCENARIOS
 from program import Program  # noqa: E402
 from scenarios import SCENARIOS  # noqa: E402
-from xdisplay import Desk, Failure, Interrupted, XServer, stop_everything, stopping  # noqa: E402
+from xharness import Desk, Failure, Interrupted, XServer, stop_everything, stopping  # noqa: E402
 
 TOOLS = ["Xvfb", "setxkbmap", "xkbcomp"]
 
@@ -150,7 +150,8 @@ def main():
         # pointers, keyboards and layouts cannot meet.
         for name, title, function, own_display in chosen:
             if own_display:
-                server = XServer(os.path.join(args.out, f"xvfb-{name}.log")).start()
+                server = XServer(os.path.join(args.out, f"xvfb-{name}.log"),
+                                 french_letters=True).start()
                 servers.append(server)
                 thread = threading.Thread(target=run_scenario, daemon=True,
                                           args=(name, title, function, server.display, args,
@@ -161,7 +162,8 @@ def main():
         for name, title, function, own_display in chosen:
             if not own_display:
                 if shared is None:
-                    shared = XServer(os.path.join(args.out, "xvfb.log")).start()
+                    shared = XServer(os.path.join(args.out, "xvfb.log"),
+                                     french_letters=True).start()
                     servers.append(shared)
                 run_scenario(name, title, function, shared.display, args, results)
         for thread in threads:

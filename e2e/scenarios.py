@@ -14,7 +14,7 @@ import time
 
 from program import (BITBTN1, BITBTN2, BITBTN3, BITBTN4, COMMENCER, ENTREE, FICHIER, FICHIER_ITEMS, FINI,
                      PALE_GREEN, WHITE, dark_text, digits_differ, near, short_date)
-from xdisplay import Failure, pause
+from xharness import Failure, pause
 
 HEADER = "Ton niveau :\n{level}\nTes résultats :\n"
 SERIES_SECONDS = 100

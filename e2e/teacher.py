@@ -13,7 +13,7 @@ import time
 
 from program import Program, dark_text
 from scenarios import check, scenario
-from xdisplay import Failure, pause
+from xharness import Failure, pause
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DESKTOP_ENTRY = os.path.join(HERE, os.pardir, "packaging", "calcul-mental-bilan.desktop")

@@ -4,7 +4,7 @@
 // give pupils that each keep within a pupil's file size, never crash, leak
 // or run past its bounds.
 #include "players/backup.h"
-#include "players/pupilfile.h"
+#include "players/store.h"
 
 #include <cstdint>
 #include <cstdio>

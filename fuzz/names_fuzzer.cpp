@@ -5,6 +5,7 @@
 // its own that loads, records and lists under that very name.
 #include "engine/errors.h"
 #include "players/characters.h"
+#include "players/invisible.h"
 #include "players/store.h"
 
 #include <QDir>
@@ -105,9 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // like it: refused too. (A lone surrogate has no UTF-8 of its own, so
     // such a name is listed under other characters.)
     if (name.isValidUtf16()) {
-        for (const QString &alike :
-             {name + QStringLiteral("\u200b"), QStringLiteral("\u00a0") + name,
-              QStringLiteral("\u2060") + name + QStringLiteral("\u3000")})
+        constexpr QChar zeroWidthSpace = u'\u200b', wordJoiner = u'\u2060',
+                        ideographicSpace = u'\u3000';
+        for (const QString &alike : {name + zeroWidthSpace, players::noBreakSpace + name,
+                                     wordJoiner + name + ideographicSpace})
             check(store.refusal(alike) != players::Refusal::None, "look-alike refused", alike);
     }
     const QByteArray line = players::resultLine(QDate(2012, 3, 5), 1, 12);

@@ -4,7 +4,7 @@
 // that the rewrite keeps every line from the third on byte for byte, or,
 // when the level does not read, that the file is left as it was.
 #include "engine/errors.h"
-#include "players/pupilfile.h"
+#include "players/store.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Record a series into a file holding these bytes, as enregistrer does.
     const QString name = QStringLiteral("élève");
-    const QString path = players::pupilPath(dataDir(), name);
+    const players::PupilStore store(dataDir());
+    const QString path = store.pathOf(name);
     {
         QFile file(path);
         check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "open the file");
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint32 niveau = level.value_or(1) == INT32_MAX ? 1 : level.value_or(1) + 1;
     const QByteArray result = players::resultLine(QDate(2012, 3, 5), niveau - 1, 12);
     try {
-        players::recordResult(dataDir(), name, niveau, result);
+        store.record(name, niveau, result);
         check(level.has_value(), "a file whose level does not read is left alone");
     } catch (const AppError &e) {
         if (level) {

@@ -5,7 +5,7 @@
 #include "engine/errors.h"
 #include "players/failure.h"
 #include "players/home.h"
-#include "players/pupilfile.h"
+#include "players/store/pupilfile.h"
 
 #include <QFile>
 #include <QStringDecoder>

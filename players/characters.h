@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "players/invisible.h"
+
 #include <QString>
 
 // Which characters a pupil's name may hold, and how a name reads on screen.
@@ -36,7 +38,7 @@ QString readAs(const QString &name);
 // no-break spaces that keep them on its line.
 inline QString quotedName(const QString &name)
 {
-    return QStringLiteral("«\u00a0%1\u00a0»").arg(name);
+    return QStringLiteral("«") + noBreakSpace + name + noBreakSpace + u'»';
 }
 
 } // namespace players

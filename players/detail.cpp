@@ -4,9 +4,9 @@
 
 #include "engine/errors.h"
 #include "players/failure.h"
-#include "players/filestore.h"
-#include "players/move.h"
-#include "players/pupilfile.h"
+#include "players/store/filestore.h"
+#include "players/store/move.h"
+#include "players/store/pupilfile.h"
 
 #include <QFile>
 #include <QFileInfo>

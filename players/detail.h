@@ -16,7 +16,7 @@
 // numero:regards:1|0:milliseconds, all separated by single spaces.
 namespace players {
 
-inline constexpr char detailHeading[] = "calcul-mental d\xc3\xa9tail 1";
+inline constexpr char detailHeading[] = "calcul-mental détail 1";
 // The folder of the data directory that holds the details.
 inline constexpr char16_t detailDirectory[] = u".detail";
 // A 100-second series with a pause of 0.7 s after each answer holds at most

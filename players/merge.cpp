@@ -4,7 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/rules.h"
-#include "players/pupilfile.h"
+#include "players/store/pupilfile.h"
 
 #include <QHash>
 

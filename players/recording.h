@@ -3,8 +3,7 @@
 #pragma once
 
 #include "engine/rules.h"
-#include "players/inuse.h"
-#include "players/pupilfile.h"
+#include "players/store.h"
 
 #include <QList>
 #include <QString>

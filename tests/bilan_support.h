@@ -30,7 +30,7 @@ namespace bilantest {
 inline const QByteArray subPath = "/Apps_Tivrel/Eleves/ZEKO1/";
 inline const QDate today(2026, 12, 16);
 inline const QByteArray levelHeading = "Ton niveau :";
-inline const QByteArray resultsHeading = "Tes r\xc3\xa9sultats :";
+inline const QByteArray resultsHeading = "Tes résultats :";
 
 // A throwaway home with the data directory in it.
 struct Home

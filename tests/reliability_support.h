@@ -5,7 +5,7 @@
 // What the reliability suites share: using the window as a pupil does, and
 // reading a pupil's file line by line.
 #include "fakes.h"
-#include "players/pupilfile.h"
+#include "players/store.h"
 #include "window/widgets.h"
 
 #include <QAction>

@@ -15,6 +15,7 @@
 // nothing after it, it only says by its status whether it could.
 #include "engine/errors.h"
 #include "players/store.h"
+#include "players/store/inuse.h"
 
 #include <QCoreApplication>
 #include <QFile>

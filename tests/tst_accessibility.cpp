@@ -63,7 +63,7 @@ void TestAccessibility::init()
     for (const char *name : {"Hugo", "Jade"}) {
         QFile file(services.ownDataDir + QString::fromLatin1(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Ton niveau :\n3\nTes r\xc3\xa9sultats :\n1-12-26 -> Niveau 2 : 12 points.\n");
+        file.write("Ton niveau :\n3\nTes résultats :\n1-12-26 -> Niveau 2 : 12 points.\n");
     }
     window = std::make_unique<teacher::TeacherWindow>(std::move(services));
 }

@@ -7,8 +7,8 @@
 #include "bilan_support.h"
 #include "players/backup.h"
 #include "players/failure.h"
-#include "players/pupilfile.h"
 #include "players/results.h"
+#include "players/store.h"
 #include "teacher/teacherwindow.h"
 
 #include <QApplication>
@@ -209,28 +209,28 @@ void TestArchive::layoutsOfACopy_data()
 {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<bool>("pupil");
-    QTest::newRow("home") << QByteArray("Apps_Tivrel/Eleves/ZEKO1/L\xc3\xa9"
+    QTest::newRow("home") << QByteArray("Apps_Tivrel/Eleves/ZEKO1/Lé"
                                         "a")
                           << true;
-    QTest::newRow("dot") << QByteArray("./Apps_Tivrel/Eleves/ZEKO1/L\xc3\xa9"
+    QTest::newRow("dot") << QByteArray("./Apps_Tivrel/Eleves/ZEKO1/Lé"
                                        "a")
                          << true;
-    QTest::newRow("whole home") << QByteArray("home/lea/Apps_Tivrel/Eleves/ZEKO1/L\xc3\xa9"
+    QTest::newRow("whole home") << QByteArray("home/lea/Apps_Tivrel/Eleves/ZEKO1/Lé"
                                               "a")
                                 << true;
-    QTest::newRow("Eleves") << QByteArray("Eleves/ZEKO1/L\xc3\xa9"
+    QTest::newRow("Eleves") << QByteArray("Eleves/ZEKO1/Lé"
                                           "a")
                             << true;
-    QTest::newRow("ZEKO1") << QByteArray("ZEKO1/L\xc3\xa9"
+    QTest::newRow("ZEKO1") << QByteArray("ZEKO1/Lé"
                                          "a")
                            << true;
-    QTest::newRow("beside") << QByteArray("Apps_Tivrel/Eleves/L\xc3\xa9"
+    QTest::newRow("beside") << QByteArray("Apps_Tivrel/Eleves/Lé"
                                           "a")
                             << false;
-    QTest::newRow("top") << QByteArray("L\xc3\xa9"
+    QTest::newRow("top") << QByteArray("Lé"
                                        "a")
                          << false;
-    QTest::newRow("below") << QByteArray("ZEKO1/.verrous/L\xc3\xa9"
+    QTest::newRow("below") << QByteArray("ZEKO1/.verrous/Lé"
                                          "a")
                            << false;
 }
@@ -252,7 +252,7 @@ void TestArchive::hostileMembersSkipped_data()
     QTest::addColumn<Member>("member");
     QTest::addColumn<QString>("note");
     const QByteArray in = "Apps_Tivrel/Eleves/ZEKO1/";
-    QTest::newRow("symlink") << Member{in + "Zo\xc3\xa9", {}, AE_IFLNK, "/etc/passwd"}
+    QTest::newRow("symlink") << Member{in + "Zoé", {}, AE_IFLNK, "/etc/passwd"}
                              << QStringLiteral("« Apps_Tivrel/Eleves/ZEKO1/Zoé » est "
                                                "un lien ; il n'est pas lu");
     QTest::newRow("hard link") << Member{in + "Zoe", {}, AE_IFREG, "etc/passwd", true}
@@ -345,7 +345,7 @@ void TestArchive::commandPrintsTheClassOfABackup()
     const QString archive = home.dir.path() + QStringLiteral("/cm1.tar.gz");
     QFile file(archive);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(tarGz({{"Apps_Tivrel/Eleves/ZEKO1/L\xc3\xa9"
+    file.write(tarGz({{"Apps_Tivrel/Eleves/ZEKO1/Lé"
                        "a",
                        pupilFile(7, 5)},
                       {"Apps_Tivrel/Eleves/ZEKO1/Lien", {}, AE_IFLNK, "/etc/shadow"}}));
@@ -458,7 +458,7 @@ void TestArchive::windowAddsABackupAndRefusesCare()
     const QString archive = home.dir.path() + QStringLiteral("/cm1.tgz");
     QFile file(archive);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    const QByteArray bytes = tarGz({{"Eleves/ZEKO1/L\xc3\xa9"
+    const QByteArray bytes = tarGz({{"Eleves/ZEKO1/Lé"
                                      "a",
                                      pupilFile(7, 5)}});
     file.write(bytes);

@@ -10,7 +10,6 @@
 #include "bilan_support.h"
 #include "players/characters.h"
 #include "players/failure.h"
-#include "players/pupillist.h"
 #include "players/store.h"
 
 #include <QRegularExpression>
@@ -246,7 +245,7 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
     // semicolons, and the name quoted for its comma and its semicolon.
     const Run sheet = runReport(home, QStringList{QStringLiteral("--tableur")} + until);
     QCOMPARE(sheet.exitCode, 0);
-    QVERIFY(sheet.out.startsWith("\xef\xbb\xbf\xc3\x89l\xc3\xa8ve;Niveau;Au niveau depuis;"));
+    QVERIFY(sheet.out.startsWith("\xef\xbb\xbfÉlève;Niveau;Au niveau depuis;"));
     QVERIFY2(sheet.text().contains(QStringLiteral(
                  "\r\n\"Dupont, \"\"Jo\"\"; fils\";10;2012-03-10;1;10;10;1;2012-03-10;"
                  "10;0;;;0;;2026-12-16\r\n")),
@@ -369,7 +368,7 @@ void TestBilan::nameWithAnInvisibleEndIsFoundByWhatItReads()
     QFETCH(QString, character);
     const QString name = QStringLiteral("Léa") + character;
     Home home;
-    QCOMPARE(players::registrationRefusal(home.dataDir(), name), players::Refusal::None);
+    QCOMPARE(players::PupilStore(home.dataDir()).refusal(name), players::Refusal::None);
     QCOMPARE(players::readAs(name), QStringLiteral("Léa"));
 
     bilan::ClassReport report;
@@ -593,9 +592,9 @@ void TestBilan::historyOfOnePupil()
                          .toUtf8());
     }
     // A no-break space (C2 A0) before each colon.
-    QCOMPARE(lea.out, "\xc3\x89l\xc3\xa8ve\xc2\xa0: L\xc3\xa9"
-                      "a\nNiveau\xc2\xa0: 4\nS\xc3\xa9ries\xc2\xa0: 5\n\n"
-                      "N\xc2\xb0  Date        Niveau  Points  Passe au niveau suivant\n"
+    QCOMPARE(lea.out, "Élève\xc2\xa0: Lé"
+                      "a\nNiveau\xc2\xa0: 4\nSéries\xc2\xa0: 5\n\n"
+                      "N°  Date        Niveau  Points  Passe au niveau suivant\n"
                       "--  ----------  ------  ------  -----------------------\n" +
                           fileOf(lines));
 

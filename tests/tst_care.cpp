@@ -4,11 +4,12 @@
 // history, and every refusal leaves the files exactly as they were.
 #include "engine/errors.h"
 #include "filesizelimit.h"
-#include "players/care.h"
 #include "players/failure.h"
-#include "players/filestore.h"
-#include "players/move.h"
-#include "players/pupilfile.h"
+#include "players/invisible.h"
+#include "players/store/care.h"
+#include "players/store/filestore.h"
+#include "players/store/move.h"
+#include "players/store/pupilfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ using players::Lines;
 
 namespace {
 
-const QByteArray leaFile = "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n"
+const QByteArray leaFile = "Ton niveau :\n3\nTes résultats :\n"
                            "1-9-26 -> Niveau 2 : 11 points.\n2-9-26 -> Niveau 3 : 4 points.\n";
 
 QByteArray contentOf(const QString &path)
@@ -140,7 +141,7 @@ void TestCare::init()
     dir = home->path() + QStringLiteral("/Eleves/");
     QVERIFY(QDir().mkpath(dir));
     put(dir + QStringLiteral("Léa"), leaFile);
-    put(dir + QStringLiteral("Tom"), "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n");
+    put(dir + QStringLiteral("Tom"), "Ton niveau :\n1\nTes résultats :\n");
 }
 
 void TestCare::renameRefusals_data()
@@ -149,7 +150,9 @@ void TestCare::renameRefusals_data()
     QTest::addColumn<QString>("refusal"); // a part of the message; empty: renamed
     QTest::addRow("typo mended") << QStringLiteral("Léa B") << QString();
     QTest::addRow("empty") << QString() << QStringLiteral("vide");
-    QTest::addRow("slash") << QStringLiteral("Léa/B") << QStringLiteral("barre oblique");
+    QTest::addRow("slash") << QStringLiteral("Léa/B")
+                           << QStringLiteral("barre oblique «") + players::noBreakSpace + u'/' +
+                                  players::noBreakSpace + QStringLiteral("».");
     QTest::addRow("existing") << QStringLiteral("Tom") << QStringLiteral("déjà un");
     QTest::addRow("look-alike") << QStringLiteral(" Tom") << QStringLiteral("se lit comme");
     QTest::addRow("look-alike of itself") << QStringLiteral(" Léa") << QString();
@@ -181,13 +184,13 @@ void TestCare::setLevelKeepsHistory_data()
     QTest::addColumn<QByteArray>("after"); // empty: refused, the file unchanged
     const QByteArray history = "1-9-26 -> Niveau 2 : 11 points.\n2-9-26 -> Niveau 3 : 4 points.\n";
     const QByteArray head = "Ton niveau :\n";
-    const QByteArray results = "Tes r\xc3\xa9sultats :\n";
+    const QByteArray results = "Tes résultats :\n";
     QTest::addRow("level set") << leaFile << 7 << head + "7\n" + results + history;
     QTest::addRow("level 16") << leaFile << 16 << head + "16\n" + results + history;
     QTest::addRow("level 0 refused") << leaFile << 0 << QByteArray();
     QTest::addRow("level 17 refused") << leaFile << 17 << QByteArray();
     QTest::addRow("junk level repaired")
-        << head + "tr\xc3\xa8s bien\n" + results + history << 3 << head + "3\n" + results + history;
+        << head + "très bien\n" + results + history << 3 << head + "3\n" + results + history;
     QTest::addRow("empty level line repaired")
         << head + "\n" + results + history << 3 << head + "3\n" + results + history;
     QTest::addRow("level line missing")
@@ -195,7 +198,7 @@ void TestCare::setLevelKeepsHistory_data()
     QTest::addRow("a result in the level's place is kept")
         << head + history << 2 << head + "2\n" + results + history;
     QTest::addRow("CRLF and an open last line")
-        << QByteArray("Ton niveau :\r\n3\r\nTes r\xc3\xa9sultats :\r\n1-9-26 -> Niveau 2 : 11 "
+        << QByteArray("Ton niveau :\r\n3\r\nTes résultats :\r\n1-9-26 -> Niveau 2 : 11 "
                       "points.")
         << 4 << head + "4\n" + results + "1-9-26 -> Niveau 2 : 11 points.\n";
     // The old heading stayed as three unreadable result lines.
@@ -333,7 +336,7 @@ void TestCare::renameNeverReplacesANameTakenMeanwhile()
     QFETCH(QString, taken);
     const QString from = dir + QStringLiteral("Léa");
     const QString to = dir + QStringLiteral("Lena");
-    const QByteArray lena = "Ton niveau :\n6\nTes r\xc3\xa9sultats :\n";
+    const QByteArray lena = "Ton niveau :\n6\nTes résultats :\n";
     if (taken == u"file")
         put(to, lena);
     else if (taken == u"link")
@@ -489,7 +492,7 @@ void TestCare::careNeverWritesThroughAForeignOrOutwardLink()
     QFETCH(QString, entry);
     const QString noe = QStringLiteral("Noé");
     const QString notes = home->path() + QStringLiteral("/notes.txt");
-    put(notes, "Ton niveau :\nmardi : r\xc3\xa9union\n");
+    put(notes, "Ton niveau :\nmardi : réunion\n");
     const QByteArray at = QFile::encodeName(dir + noe);
     if (entry == u"out") {
         QVERIFY(QFile::link(notes, dir + noe));
@@ -505,7 +508,7 @@ void TestCare::careNeverWritesThroughAForeignOrOutwardLink()
     QVERIFY2(why.contains(QStringLiteral("«\u00a0Noé\u00a0»")) &&
                  why.contains(QStringLiteral("Rien n'a été changé")),
              qPrintable(why));
-    QCOMPARE(contentOf(notes), QByteArray("Ton niveau :\nmardi : r\xc3\xa9union\n"));
+    QCOMPARE(contentOf(notes), QByteArray("Ton niveau :\nmardi : réunion\n"));
     QCOMPARE(contentOf(dir + QStringLiteral("Léa")), leaFile);
     struct stat still;
     QCOMPARE(::lstat(at.constData(), &still), 0);
@@ -542,7 +545,7 @@ void TestCare::repairProposesTheLevelEarned()
     QFETCH(int, level);
     QFETCH(bool, fromSeries);
     const QString loic = QStringLiteral("Loïc");
-    put(dir + loic, "Ton niveau :\nhuit\nTes r\xc3\xa9sultats :\n" + results);
+    put(dir + loic, "Ton niveau :\nhuit\nTes résultats :\n" + results);
     const players::RepairProposal proposal = players::proposeRepair(players::seePupil(dir, loic));
     QCOMPARE(proposal.level, level);
     QCOMPARE(proposal.fromSeries, fromSeries);

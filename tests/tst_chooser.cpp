@@ -47,7 +47,7 @@ int levelOf(const QString &name)
 
 QByteArray pupilFile(int level)
 {
-    return "Ton niveau :\n" + QByteArray::number(level) + "\nTes r\xc3\xa9sultats :\n";
+    return "Ton niveau :\n" + QByteArray::number(level) + "\nTes résultats :\n";
 }
 
 // The entry screen of a class of 20, each pupil at a level of their own

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies of the program recording for the same pupil at the same time:
 // every series of both must end up in the file, once.
-#include "players/pupilfile.h"
 #include "players/recording.h"
 #include "players/store.h"
+#include "players/store/pupilfile.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -4,7 +4,6 @@
 // window gathers it, as the recording writes it, and as it is read back.
 #include "fakes.h"
 #include "players/detail.h"
-#include "players/pupilfile.h"
 #include "players/results.h"
 #include "players/store.h"
 
@@ -40,7 +39,7 @@ const QByteArray heading = QByteArray(players::detailHeading) + '\n';
 
 QByteArray pupilFile(int level)
 {
-    return "Ton niveau :\n" + QByteArray::number(level) + "\nTes r\xc3\xa9sultats :\n";
+    return "Ton niveau :\n" + QByteArray::number(level) + "\nTes résultats :\n";
 }
 
 // Léa at this level, "Jouer", and "Commencer" at the given uptime.
@@ -235,7 +234,7 @@ void TestDetail::readerTakesOnlyLinesAsWritten_data()
     QTest::newRow("two spaces") << QByteArray("2012-03-05 9  12:0:1:1500") << false;
     QTest::newRow("trailing space") << QByteArray("2012-03-05 9 12:0:1:1500 ") << false;
     QTest::newRow("NUL") << QByteArray("2012-03-05 9 12:0:1:15\0", 24) << false;
-    QTest::newRow("UTF-8 digit") << QByteArray("2012-03-05 9 12:0:1:\xd9\xa1") << false;
+    QTest::newRow("UTF-8 digit") << QByteArray("2012-03-05 9 12:0:1:١") << false;
     QByteArray many = "2012-03-05 9";
     for (int i = 0; i <= players::maxDetailProblems; ++i)
         many += " 1:0:1:1";
@@ -259,7 +258,7 @@ void TestDetail::readerTakesOnlyLinesAsWritten()
 void TestDetail::readerRefusesOtherFiles()
 {
     for (const QByteArray &bytes :
-         {QByteArray(), QByteArray("calcul-mental d\xc3\xa9tail 2\n"),
+         {QByteArray(), QByteArray("calcul-mental détail 2\n"),
           QByteArray("\xef\xbb\xbf") + heading, QByteArray("Ton niveau :\n1\n"),
           heading + QByteArray(players::maxDetailBytes, '\n')})
         QVERIFY_THROWS_EXCEPTION(FileError, players::parseDetail(bytes));

@@ -7,7 +7,7 @@
 #include "bilan_support.h"
 #include "otheraccount.h"
 #include "players/failure.h"
-#include "players/inuse.h"
+#include "players/store.h"
 #include "teacher/teacherwindow.h"
 
 #include <QProcess>

@@ -5,9 +5,7 @@
 #include "engine/errors.h"
 #include "failureof.h"
 #include "players/failure.h"
-#include "players/filestore.h"
 #include "players/home.h"
-#include "players/pupilfile.h"
 #include "players/store.h"
 
 #include <QDir>

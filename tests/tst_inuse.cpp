@@ -4,10 +4,11 @@
 // two programs, on one account or two: a pupil loaded in one is held, or the
 // care refuses; it never acts on a pupil who may be playing.
 #include "failureof.h"
-#include "players/care.h"
-#include "players/filestore.h"
-#include "players/pupilfile.h"
 #include "players/store.h"
+#include "players/store/care.h"
+#include "players/store/filestore.h"
+#include "players/store/inuse.h"
+#include "players/store/pupilfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ namespace {
 
 const QString lea = QStringLiteral("Léa");
 const QString renamed = QStringLiteral("Léa B");
-const QByteArray leaFile = "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n"
+const QByteArray leaFile = "Ton niveau :\n3\nTes résultats :\n"
                            "1-9-26 -> Niveau 2 : 11 points.\n";
 // The account "nobody": a pupil or a teacher logged in on another account.
 const QString otherAccount = QStringLiteral("65534");

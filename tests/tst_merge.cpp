@@ -1,9 +1,7 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "failureof.h"
-#include "players/inuse.h"
 #include "players/merge.h"
-#include "players/pupilfile.h"
 #include "players/store.h"
 
 #include <QDir>
@@ -30,7 +28,7 @@ class TestMerge : public QObject
         QFile file(dir + name);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot write a fixture");
-        file.write("Ton niveau :\n" + level + "\nTes r\xc3\xa9sultats :\n");
+        file.write("Ton niveau :\n" + level + "\nTes résultats :\n");
         for (const QByteArray &line : results)
             file.write(line + '\n');
         return dir;
@@ -142,7 +140,7 @@ private slots:
         const players::PupilStore store(pc2);
         store.record(lea, 2, "6-1-27 -> Niveau 2 : 3 points.");
         QVERIFY(store.reunite(lea, {pc1}));
-        const QByteArray expected = "Ton niveau :\n11\nTes r\xc3\xa9sultats :\n"
+        const QByteArray expected = "Ton niveau :\n11\nTes résultats :\n"
                                     "4-1-27 -> Niveau 10 : 14 points.\n"
                                     "5-1-27 -> Niveau 1 : 12 points.\n"
                                     "6-1-27 -> Niveau 2 : 3 points.\n";

@@ -6,10 +6,10 @@
 #include "engine/rules.h"
 #include "failureof.h"
 #include "filesizelimit.h"
-#include "players/filestore.h"
-#include "players/pupilfile.h"
-#include "players/pupillist.h"
 #include "players/store.h"
+#include "players/store/filestore.h"
+#include "players/store/pupilfile.h"
+#include "players/store/pupillist.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +44,7 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-const QByteArray threeLines = "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n";
+const QByteArray threeLines = "Ton niveau :\n1\nTes résultats :\n";
 
 } // namespace
 
@@ -162,7 +162,7 @@ void TestPlayers::levelOf_data()
         << Lines{head, QByteArray(1 << 20, 'x')} << 0
         << QStringLiteral("\"%1…\" is an invalid integer").arg(QString(60, u'x'));
     QTest::addRow("cut before a character of two halves")
-        << Lines{head, QByteArray(59, 'x') + "\xf0\x9f\x98\x80" + QByteArray(100, 'y')} << 0
+        << Lines{head, QByteArray(59, 'x') + "😀" + QByteArray(100, 'y')} << 0
         << QStringLiteral("\"%1…\" is an invalid integer").arg(QString(59, u'x'));
 }
 
@@ -223,7 +223,7 @@ void TestPlayers::resultLinesReadBack_data()
     QTest::newRow("invalid UTF-8 in it")
         << QByteArray("5-3-12 -> Niveau 1 : 12 points.\xff") << false << QDate() << 0 << 0;
     QTest::newRow("Arabic-Indic digits")
-        << QByteArray("\xd9\xa5-3-12 -> Niveau 1 : 12 points.") << false << QDate() << 0 << 0;
+        << QByteArray("٥-3-12 -> Niveau 1 : 12 points.") << false << QDate() << 0 << 0;
 }
 
 // What the window writes, the report reads back as that very series.
@@ -302,20 +302,20 @@ void TestPlayers::recordResultRewritesFile_data()
         longHistory += "1-1-10 -> Niveau 3 : " + QByteArray::number(i) + " points.\n";
 
     // A file made anew lost its third line "Tes résultats :".
-    QTest::addRow("new name") << QByteArray() << QByteArray("Tes r\xc3\xa9sultats :\n");
-    QTest::addRow("just registered") << threeLines << QByteArray("Tes r\xc3\xa9sultats :\n");
+    QTest::addRow("new name") << QByteArray() << QByteArray("Tes résultats :\n");
+    QTest::addRow("just registered") << threeLines << QByteArray("Tes résultats :\n");
     QTest::addRow("edited down to two lines") << QByteArray("Ton niveau :\n7\n") << QByteArray();
     QTest::addRow("CRLF written back as LF")
-        << QByteArray("Ton niveau :\r\n1\r\nTes r\xc3\xa9sultats :\r\n1-1-10 -> x\r\n")
-        << QByteArray("Tes r\xc3\xa9sultats :\n1-1-10 -> x\n");
+        << QByteArray("Ton niveau :\r\n1\r\nTes résultats :\r\n1-1-10 -> x\r\n")
+        << QByteArray("Tes résultats :\n1-1-10 -> x\n");
     QTest::addRow("lone CR, LF then CR, no final line end")
         << QByteArray("Ton niveau :\r1\rTes\n\ra\r\r\nb") << QByteArray("Tes\n\na\n\nb\n");
     const QByteArray odd = "Tes r\xe9sultats :\n\xff\xfe invalide \xc3\n\n" +
                            QByteArray(100000, 'z') + "\n\x01\t fin  \n";
     QTest::addRow("invalid UTF-8, empty and long lines")
         << "niveau ?\n9\n" + odd.chopped(1) << odd; // no final line feed either
-    QTest::addRow("10000 results") << "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n" + longHistory
-                                   << "Tes r\xc3\xa9sultats :\n" + longHistory;
+    QTest::addRow("10000 results")
+        << "Ton niveau :\n3\nTes résultats :\n" + longHistory << "Tes résultats :\n" + longHistory;
 }
 
 // Everything from the third line on is kept byte for byte; the level line is
@@ -348,7 +348,7 @@ void TestPlayers::recordingsAppendInOrder()
     players::recordResult(dataDir, "Tom", 3, second);
 
     QCOMPARE(readAll(dataDir + "Tom"),
-             "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n" + first + "\n" + second + "\n");
+             "Ton niveau :\n3\nTes résultats :\n" + first + "\n" + second + "\n");
     QCOMPARE(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{"Tom"});
 }
 
@@ -359,7 +359,7 @@ void TestPlayers::storeReadTellsTheFileItRead()
     QTemporaryDir dir;
     const players::PupilStore store(dir.path() + "/");
     const QByteArray series = players::resultLine(QDate(2012, 3, 5), 4, 12);
-    const QByteArray held = "Ton niveau :\r\n4\r\nTes r\xc3\xa9sultats :\r\n" + series + "\r\njunk";
+    const QByteArray held = "Ton niveau :\r\n4\r\nTes résultats :\r\n" + series + "\r\njunk";
     QVERIFY(writeAll(store.pathOf("Tom"), held));
 
     const players::PupilRead read = store.read("Tom");
@@ -407,7 +407,7 @@ void TestPlayers::registrationNeverReplacesAFile()
     QTemporaryDir dir;
     const QString dataDir = dir.path() + "/";
     const QString path = dataDir + QStringLiteral("Léa");
-    const QByteArray history = "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n1-1-10 -> x\n";
+    const QByteArray history = "Ton niveau :\n4\nTes résultats :\n1-1-10 -> x\n";
     if (entry == u"file") {
         QVERIFY(writeAll(path, history));
     } else {
@@ -500,7 +500,7 @@ void TestPlayers::recordingKeepsLinkAndPermissions()
     players::recordResult(dataDir, "Tom", 2, line);
     players::recordResult(dataDir, "Zoe", 2, line);
 
-    const QByteArray recorded = "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n" + line + "\n";
+    const QByteArray recorded = "Ton niveau :\n2\nTes résultats :\n" + line + "\n";
     QVERIFY(QFileInfo(dataDir + "Tom").isSymLink());
     QCOMPARE(readAll(shared), recorded);
     QCOMPARE(readAll(dataDir + "Zoe"), recorded);
@@ -667,7 +667,7 @@ void TestPlayers::registrationRefusal_data()
     QTest::addRow("right-to-left isolate") << "Tom\u2067" << 0 << Refusal::Control;
     QTest::addRow("path of 255 bytes") << "x" << 255 << Refusal::None;
     QTest::addRow("path of 256 bytes") << "x" << 256 << Refusal::TooLong;
-    // Counted in bytes, not characters: "\u00e9" takes two.
+    // Counted in bytes, not characters: "é" takes two.
     QTest::addRow("path of 256 bytes, accented") << "é" << 256 << Refusal::TooLong;
 }
 

@@ -114,8 +114,8 @@ void TestRecording::owedSeriesGoOldestFirstEachIntoItsFile()
                           const QByteArray &line) {
         recording.newSeries();
         recording.loading(name);
-        recording.loaded(players::identityOf(players::pupilPath(dataDir, name)),
-                         players::levelOf(players::readLines(players::pupilPath(dataDir, name))));
+        const players::PupilRead file = players::PupilStore(dataDir).read(name);
+        recording.loaded(file.identity, file.level());
         recording.take(dataDir, name, level, 4, false, line);
     };
     // A regular file where the lock directory goes: every recording fails.
@@ -133,8 +133,9 @@ void TestRecording::owedSeriesGoOldestFirstEachIntoItsFile()
 
     QCOMPARE(recording.write(dataDir), QStringList());
 
-    QCOMPARE(players::readLines(dataDir + lea), (fresh(3) + players::Lines{"a", "c"}));
-    QCOMPARE(players::readLines(dataDir + "Tom"), fresh(5) + players::Lines{"b"});
+    const players::PupilStore store(dataDir);
+    QCOMPARE(players::splitLines(store.read(lea).bytes), (fresh(3) + players::Lines{"a", "c"}));
+    QCOMPARE(players::splitLines(store.read("Tom").bytes), fresh(5) + players::Lines{"b"});
     QVERIFY(!recording.owes());
     QVERIFY(!recording.owesSeriesInPlay());
 }
@@ -145,10 +146,9 @@ void TestRecording::owedSeriesFollowsItsFileNotItsName_data()
     QTest::addColumn<QByteArray>("file");      // the file afterwards
     QTest::addColumn<int>("givenUp");
     QTest::addRow("rewritten by another window")
-        << false << QByteArray("Ton niveau :\n2\nTes r\xc3\xa9sultats :\nancienne\nautre\nowed\n")
-        << 0;
+        << false << QByteArray("Ton niveau :\n2\nTes résultats :\nancienne\nautre\nowed\n") << 0;
     QTest::addRow("registered again")
-        << true << QByteArray("Ton niveau :\n1\nTes r\xc3\xa9sultats :\n") << 1;
+        << true << QByteArray("Ton niveau :\n1\nTes résultats :\n") << 1;
 }
 
 // A recording by another window puts a new file in place, as a new
@@ -163,7 +163,7 @@ void TestRecording::owedSeriesFollowsItsFileNotItsName()
     players::PupilStore(dataDir).create(QStringLiteral("Léa"), held);
     players::Recording recording;
     recording.loading(QStringLiteral("Léa"));
-    recording.loaded(players::identityOf(path), 2,
+    recording.loaded(players::PupilStore(dataDir).read(QStringLiteral("Léa")).identity, 2,
                      players::joinLines(held.mid(players::firstResultLine)));
     recording.take(dataDir, QStringLiteral("Léa"), 2, 4, false, "owed");
     QVERIFY(QDir(dataDir + ".verrous").removeRecursively());
@@ -179,7 +179,7 @@ void TestRecording::owedSeriesFollowsItsFileNotItsName()
     }
 
     QTEST(int(recording.write(dataDir).size()), "givenUp");
-    QTEST(players::readFile(path), "file");
+    QTEST(players::PupilStore(dataDir).read(QStringLiteral("Léa")).bytes, "file");
     QVERIFY(!recording.owes());
 }
 

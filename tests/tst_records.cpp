@@ -4,8 +4,6 @@
 // choosing and loading a pupil, and recording a series.
 #include "fakes.h"
 #include "filesizelimit.h"
-#include "players/care.h"
-#include "players/pupilfile.h"
 #include "players/store.h"
 #include "window/widgets.h"
 
@@ -24,7 +22,7 @@
 
 namespace {
 
-const QByteArray threeLines = "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n";
+const QByteArray threeLines = "Ton niveau :\n1\nTes résultats :\n";
 const QString lea = QStringLiteral("Léa");
 const QString whoPlays = QStringLiteral("Qui joue ?");
 
@@ -199,9 +197,9 @@ void TestRecords::inscritWritesThreeLines()
 {
     WindowFixture fixture;
     fixture.form().inscrit(lea, QStringLiteral("1"), fixture.dataDir());
-    QCOMPARE(fixture.readFile(lea), "Ton niveau :\n1\nTes r\xc3\xa9sultats :\n");
+    QCOMPARE(fixture.readFile(lea), "Ton niveau :\n1\nTes résultats :\n");
     // A file of that name made since the name was checked stays as it is.
-    const QByteArray tom = "Ton niveau :\n9\nTes r\xc3\xa9sultats :\nune ancienne ligne\n";
+    const QByteArray tom = "Ton niveau :\n9\nTes résultats :\nune ancienne ligne\n";
     fixture.writeFile("Tom", tom);
     QVERIFY_THROWS_EXCEPTION(FileError,
                              fixture.form().inscrit("Tom", QStringLiteral("1"), fixture.dataDir()));
@@ -216,10 +214,10 @@ void TestRecords::loadingShowsFileAndLevel_data()
 
     const QStringList registered{"Ton niveau :", "1", QStringLiteral("Tes résultats :")};
     QTest::addRow("LF") << threeLines << registered << 1;
-    QTest::addRow("CRLF") << QByteArray("Ton niveau :\r\n1\r\nTes r\xc3\xa9sultats :\r\n")
-                          << registered << 1;
+    QTest::addRow("CRLF") << QByteArray("Ton niveau :\r\n1\r\nTes résultats :\r\n") << registered
+                          << 1;
     QTest::addRow("level 17 with a result")
-        << QByteArray("Ton niveau :\n17\nTes r\xc3\xa9sultats :\n5-3-12 -> Niveau 16 : 11 points.")
+        << QByteArray("Ton niveau :\n17\nTes résultats :\n5-3-12 -> Niveau 16 : 11 points.")
         << QStringList{"Ton niveau :", "17", QStringLiteral("Tes résultats :"),
                        "5-3-12 -> Niveau 16 : 11 points."}
         << 17;
@@ -249,7 +247,7 @@ void TestRecords::loadingJunkLevelReportsErrorAndKeepsLevel_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error");
-    QTest::addRow("letters") << QByteArray("Ton niveau :\nabc\nTes r\xc3\xa9sultats :\n")
+    QTest::addRow("letters") << QByteArray("Ton niveau :\nabc\nTes résultats :\n")
                              << "\"abc\" is an invalid integer";
     QTest::addRow("empty level line")
         << QByteArray("Ton niveau :\n\n") << "\"\" is an invalid integer";
@@ -262,7 +260,7 @@ void TestRecords::loadingJunkLevelReportsErrorAndKeepsLevel()
     QFETCH(QString, error);
     WindowFixture fixture;
     auto &ui = fixture.form().components();
-    fixture.writeFile("Tom", "Ton niveau :\n5\nTes r\xc3\xa9sultats :\n");
+    fixture.writeFile("Tom", "Ton niveau :\n5\nTes résultats :\n");
     fixture.writeFile(lea, bytes);
     choose(fixture, "Tom");
 
@@ -294,7 +292,7 @@ void TestRecords::loadingNameWithoutFileEmptiesList()
     QFETCH(QString, name);
     WindowFixture fixture;
     auto &ui = fixture.form().components();
-    fixture.writeFile(lea, "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n");
+    fixture.writeFile(lea, "Ton niveau :\n4\nTes résultats :\n");
     QVERIFY(addClassDirectory(fixture));
     choose(fixture, lea);
     ui.Entree->setCaption(whoPlays);
@@ -326,7 +324,7 @@ void TestRecords::recordingRewritesAndReloadsOnce()
 
     fixture.form().enregistrer(g.joueur, line);
 
-    const QByteArray written = "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n" + line + "\n";
+    const QByteArray written = "Ton niveau :\n2\nTes résultats :\n" + line + "\n";
     QCOMPARE(fixture.readFile(lea), written);
     QCOMPARE(items(ui.ListBox1),
              (QStringList{"Ton niveau :", "2", QStringLiteral("Tes résultats :"),
@@ -411,7 +409,7 @@ void TestRecords::teacherLeavesLoadedPupilAlone()
     QCOMPARE(fixture.readFile(lea), threeLines);
     choose(fixture, "Tom");
     QCOMPARE(setLevel(), QString());
-    QCOMPARE(fixture.readFile(lea), QByteArray("Ton niveau :\n5\nTes r\xc3\xa9sultats :\n"));
+    QCOMPARE(fixture.readFile(lea), QByteArray("Ton niveau :\n5\nTes résultats :\n"));
 }
 
 void TestRecords::recordingRefusals_data()
@@ -494,8 +492,8 @@ void TestRecords::failedRecordingIsWrittenForItsPupilNotTheNextOne()
 {
     WindowFixture fixture;
     auto &g = fixture.state();
-    const QByteArray tom = "Ton niveau :\n5\nTes r\xc3\xa9sultats :\n";
-    fixture.writeFile(lea, "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n");
+    const QByteArray tom = "Ton niveau :\n5\nTes résultats :\n";
+    fixture.writeFile(lea, "Ton niveau :\n2\nTes résultats :\n");
     fixture.writeFile("Tom", tom);
     choose(fixture, lea);
     startSeries(fixture, 3);
@@ -511,7 +509,7 @@ void TestRecords::failedRecordingIsWrittenForItsPupilNotTheNextOne()
 
     QCOMPARE(fixture.readFile("Tom"), tom);
     QCOMPARE(fixture.readFile(lea),
-             "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n5-3-12 -> Niveau 2 : 3 points.\n");
+             "Ton niveau :\n2\nTes résultats :\n5-3-12 -> Niveau 2 : 3 points.\n");
     QCOMPARE(fixture.dialogs.errors.size(), 1);
     QCOMPARE(fixture.terminatedWith, 0);
 }
@@ -533,7 +531,7 @@ void TestRecords::changingPlayerAfterFailedRecordingRaisesLevelOnce()
     fixture.form().MenuItem6Click(); // "Changer de joueur"
 
     QCOMPARE(fixture.readFile(lea),
-             "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n5-3-12 -> Niveau 1 : 12 points.\n");
+             "Ton niveau :\n2\nTes résultats :\n5-3-12 -> Niveau 1 : 12 points.\n");
     QCOMPARE(fixture.state().niveau, 2);
     QCOMPARE(fixture.dialogs.errors.size(), 1);
 }
@@ -544,7 +542,7 @@ void TestRecords::failedLoadIsNeitherPlayedNorRewritten_data()
     QTest::addColumn<bool>("throughLink");
     QTest::addColumn<QString>("error");
     QTest::addRow("level with a trailing blank")
-        << QByteArray("Ton niveau :\n3 \nTes r\xc3\xa9sultats :\n") << false
+        << QByteArray("Ton niveau :\n3 \nTes résultats :\n") << false
         << "\"3 \" is an invalid integer";
     QTest::addRow("account list reached through a link")
         << QByteArray("root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/bin/false\n")
@@ -552,7 +550,7 @@ void TestRecords::failedLoadIsNeitherPlayedNorRewritten_data()
     QTest::addRow("pipe") << QByteArray() << false << "ce n'est pas un fichier ordinaire";
 }
 
-// After a failed load, "Jouer" and "Niveau pr\u00e9c\u00e9dent" played a series
+// After a failed load, "Jouer" and "Niveau précédent" played a series
 // for that pupil at the last pupil's level, and its recording rewrote the
 // file that did not load, whatever it was.
 void TestRecords::failedLoadIsNeitherPlayedNorRewritten()
@@ -563,7 +561,7 @@ void TestRecords::failedLoadIsNeitherPlayedNorRewritten()
     WindowFixture fixture;
     auto &ui = fixture.form().components();
     auto &g = fixture.state();
-    fixture.writeFile(lea, "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n");
+    fixture.writeFile(lea, "Ton niveau :\n2\nTes résultats :\n");
     const QString target = throughLink ? fixture.home.filePath("passwd") : fixture.pupilPath("Max");
     if (bytes.isNull()) {
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
@@ -583,7 +581,7 @@ void TestRecords::failedLoadIsNeitherPlayedNorRewritten()
     // "Jouer" keeps the state Léa's load gave it, but plays nobody.
     QVERIFY(ui.BitBtn1->isEnabled());
     fixture.form().BitBtn1Click();
-    fixture.form().MenuItem5Click(); // "Niveau pr\u00e9c\u00e9dent", which sets up a series
+    fixture.form().MenuItem5Click(); // "Niveau précédent", which sets up a series
     QVERIFY(!ui.Entree->isHidden());
     // No way out writes a series for that pupil.
     g.lespoints = 4;
@@ -666,7 +664,7 @@ void TestRecords::newSeriesAfterFailedRecordingKeepsOwedSeries()
     endSeries(fixture);
 
     // The owed series first: the history stays in date order.
-    QCOMPARE(fixture.readFile(lea), "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n"
+    QCOMPARE(fixture.readFile(lea), "Ton niveau :\n2\nTes résultats :\n"
                                     "5-3-12 -> Niveau 1 : 3 points.\n"
                                     "6-3-12 -> Niveau 1 : 12 points.\n");
     QCOMPARE(fixture.dialogs.errors.size(), 1);
@@ -717,7 +715,7 @@ void TestRecords::owedSeriesIsNotWrittenIntoNewcomersFile()
     QFETCH(QString, why);
     WindowFixture fixture;
     auto &ui = fixture.form().components();
-    QVERIFY(seriesWhoseRecordingFails(fixture, 12, "Ton niveau :\n2\nTes r\xc3\xa9sultats :\n"));
+    QVERIFY(seriesWhoseRecordingFails(fixture, 12, "Ton niveau :\n2\nTes résultats :\n"));
     fixture.form().BitBtn3Click();
     // Kept aside, so that a new file cannot take its place on the disk.
     QVERIFY(QFile::rename(fixture.pupilPath(lea), fixture.home.filePath("ancienne")));
@@ -786,7 +784,7 @@ void TestRecords::owedSeriesKeepsItsPupilInUse()
     QFETCH(QStringList, care);
     QFETCH(QByteArray, history);
     WindowFixture fixture;
-    const QByteArray before = "Ton niveau :\n4\nTes r\xc3\xa9sultats :\n" + history;
+    const QByteArray before = "Ton niveau :\n4\nTes résultats :\n" + history;
     fixture.writeFile(lea, before);
     fixture.writeFile("Tom", threeLines);
     choose(fixture, lea);
@@ -884,7 +882,8 @@ void TestRecords::verdictNamesTheLevelStored()
     endSeries(fixture);
 
     QCOMPARE(fixture.dialogs.errors, QStringList());
-    QCOMPARE(players::readLines(fixture.pupilPath(lea))[1], QByteArray::number(raisedTo));
+    QCOMPARE(players::PupilStore(fixture.dataDir()).read(lea).lines.line(1).toByteArray(),
+             QByteArray::number(raisedTo));
     QCOMPARE(ui.Label4->caption(), verdict);
     QCOMPARE(clientPos(ui.Label4).x(), (ui.Fini->width() - ui.Label4->width()) / 2);
     QCOMPARE(fixture.form().windowTitle(), title(lea, raisedTo));
@@ -920,7 +919,7 @@ void TestRecords::startOnFreshHomeCreatesDataDirectory()
 void TestRecords::registeringListsAndLoadsPupil()
 {
     WindowFixture fixture;
-    for (const char *name : {"Marc", "bruno", "\xc3\x89lodie", "Alice"})
+    for (const char *name : {"Marc", "bruno", "Élodie", "Alice"})
         fixture.writeFile(QString::fromUtf8(name), threeLines);
     fixture.restart();
     auto &ui = fixture.form().components();
@@ -970,7 +969,7 @@ void TestRecords::registrationRefusals()
     QFETCH(QString, name);
     QFETCH(int, pathBytes);
     WindowFixture fixture;
-    fixture.writeFile(lea, "Ton niveau :\n6\nTes r\xc3\xa9sultats :\n");
+    fixture.writeFile(lea, "Ton niveau :\n6\nTes résultats :\n");
     QVERIFY(addClassDirectory(fixture));
     fixture.restart();
     auto &ui = fixture.form().components();

@@ -314,7 +314,8 @@ void TestReliability::recorderKilledMidRewriteLeavesWholeFile()
         const int reported = done.trimmed().isEmpty() ? recorded : marks.last().toInt();
 
         const QByteArray context = "after kill " + QByteArray::number(kill);
-        const players::Lines lines = players::readLines(players::pupilPath(dataDir, lea));
+        const players::Lines lines =
+            players::splitLines(players::PupilStore(dataDir).read(lea).bytes);
         QVERIFY2(lines.mid(0, earlier.size()) == earlier, context);
         const players::Lines results = lines.mid(earlier.size());
         // Every series it said was on disk is there; the one under way may be too.
@@ -424,7 +425,8 @@ void TestReliability::longestNameRegistersAndOneByteMoreIsRefused()
     // A two-byte letter last, so that one more letter of any kind is too long.
     const qsizetype room = players::maxPathBytes - f.dataDir().toUtf8().size();
     const QString longest = QString(room - 2, u'a') + QStringLiteral("é");
-    QCOMPARE(players::pupilPath(f.dataDir(), longest).toUtf8().size(), players::maxPathBytes);
+    QCOMPARE(players::PupilStore(f.dataDir()).pathOf(longest).toUtf8().size(),
+             players::maxPathBytes);
 
     registerPupil(f, longest);
     QCOMPARE(f.state().joueur, longest);

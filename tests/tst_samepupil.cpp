@@ -3,13 +3,11 @@
 // The teacher's window over a class spread over computers: a name that
 // several folders hold is asked about, shown as one child when the teacher
 // says so, kept apart otherwise, and the answer is remembered.
-#include "players/pupilfile.h"
 #include "players/results.h"
+#include "players/store.h"
 #include "teacher/teacherwindow.h"
 
 #include "bilan/reunite.h"
-#include "players/inuse.h"
-#include "players/store.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -215,7 +213,7 @@ private slots:
         twoComputers();
         QFile tom(computers[1] + QStringLiteral("/Apps_Tivrel/Eleves/ZEKO1/Tom"));
         QVERIFY(tom.open(QIODevice::WriteOnly));
-        tom.write("Ton niveau :\n1\nTes r\xc3\xa9sultats :\n");
+        tom.write("Ton niveau :\n1\nTes résultats :\n");
         tom.close();
         auto window = openWindow();
         QCOMPARE(dialogs.questions.size(), 1);
@@ -281,7 +279,7 @@ private slots:
         window->reuniteEverywhere();
         QCOMPARE(dialogs.told.size(), 1);
         QVERIFY2(dialogs.told[0].contains(QStringLiteral("joue")), qPrintable(dialogs.told[0]));
-        const QByteArray whole = "Ton niveau :\n11\nTes r\xc3\xa9sultats :\n"
+        const QByteArray whole = "Ton niveau :\n11\nTes résultats :\n"
                                  "3-1-27 -> Niveau 1 : 5 points.\n"
                                  "4-1-27 -> Niveau 9 : 12 points.\n"
                                  "4-1-27 -> Niveau 10 : 14 points.\n"

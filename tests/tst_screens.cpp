@@ -38,8 +38,8 @@ struct Session
 {
     explicit Session(qint32 level = 1, const QByteArray &history = {})
     {
-        f.writeFile(lea, "Ton niveau :\n" + QByteArray::number(level) +
-                             "\nTes r\xc3\xa9sultats :\n" + history);
+        f.writeFile(lea,
+                    "Ton niveau :\n" + QByteArray::number(level) + "\nTes résultats :\n" + history);
         onScreen = f.show();
         get<QComboBox>("ComboBox1")->setEditText(lea);
     }
@@ -85,7 +85,7 @@ struct Session
 
 QByteArray leaFile(int level, const QByteArray &results)
 {
-    return "Ton niveau :\n" + QByteArray::number(level) + "\nTes r\xc3\xa9sultats :\n" + results;
+    return "Ton niveau :\n" + QByteArray::number(level) + "\nTes résultats :\n" + results;
 }
 } // namespace
 

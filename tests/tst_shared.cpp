@@ -6,10 +6,10 @@
 // file, and a clash on one file is reported rather than lost. And a teacher's
 // window run as another account leaves the folder to the pupils' account.
 #include "engine/errors.h"
-#include "players/care.h"
 #include "players/failure.h"
-#include "players/filestore.h"
-#include "players/pupilfile.h"
+#include "players/store/care.h"
+#include "players/store/filestore.h"
+#include "players/store/pupilfile.h"
 
 #include "failureof.h"
 #include "otheraccount.h"

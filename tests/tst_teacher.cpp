@@ -7,8 +7,6 @@
 #include "bilan/text.h"
 #include "filesizelimit.h"
 #include "otheraccount.h"
-#include "players/care.h"
-#include "players/pupilfile.h"
 #include "players/store.h"
 #include "teacher/classtable.h"
 #include "teacher/pupilview.h"

@@ -240,7 +240,7 @@ void TestTForm1::tictacCountsEachPeriodOnce()
 void TestTForm1::destroyingShownWindowLoadsNoPupil()
 {
     WindowFixture f;
-    f.writeFile(QStringLiteral("Tom"), "Ton niveau :\n7\nTes r\xc3\xa9sultats :\n");
+    f.writeFile(QStringLiteral("Tom"), "Ton niveau :\n7\nTes résultats :\n");
     f.restart();
     QVERIFY(f.show());
     auto *chooser = f.widget<QComboBox>("ComboBox1");
@@ -455,7 +455,7 @@ void TestTForm1::failureInHandlerIsReportedAndProgramGoesOn()
     QCOMPARE(f.dialogs.errors, QStringList("\"abc\" is an invalid integer"));
     QCOMPARE(f.terminatedWith, -1);
     // The window goes on working: another pupil loads.
-    f.writeFile(QStringLiteral("Ali"), "Ton niveau :\n3\nTes r\xc3\xa9sultats :\n");
+    f.writeFile(QStringLiteral("Ali"), "Ton niveau :\n3\nTes résultats :\n");
     combo->setEditText(QStringLiteral("Ali"));
     QCOMPARE(f.state().niveau, 3);
     QCOMPARE(f.dialogs.errors.size(), 1);

@@ -31,7 +31,7 @@ private slots:
 namespace {
 QByteArray pupilFile(int level)
 {
-    return "Ton niveau :\n" + QByteArray::number(level) + "\nTes r\xc3\xa9sultats :\n";
+    return "Ton niveau :\n" + QByteArray::number(level) + "\nTes résultats :\n";
 }
 
 // The answer field of a problem waiting for its answer, with the focus; a
@@ -241,7 +241,7 @@ void TestTyping::answerFieldStillTakesTypedDigits()
 
 void TestTyping::deadKeyBeforeDigitLosesTheDigit_data()
 {
-    // A French keyboard's ^ then 5 composes "\u2075": the pupil meant 5.
+    // A French keyboard's ^ then 5 composes "⁵": the pupil meant 5.
     QTest::addColumn<QString>("composed");
     QTest::addColumn<QString>("field");
     QTest::newRow("superscript five") << QStringLiteral("⁵") << QStringLiteral("15");

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "players/filelines.h"
+#include "players/store.h"
 
 #include <QListView>
 

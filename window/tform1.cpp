@@ -4,7 +4,7 @@
 
 #include "engine/rules.h"
 #include "players/home.h"
-#include "players/pupilfile.h"
+#include "players/store.h"
 #include "window/dropdown.h"
 #include "window/widgets.h"
 

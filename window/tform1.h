@@ -3,9 +3,9 @@
 #pragma once
 
 #include "engine/gamestate.h"
-#include "players/care.h"
 #include "players/detail.h"
 #include "players/recording.h"
+#include "players/store.h"
 #include "ui_tform1.h"
 #include "window/services.h"
 

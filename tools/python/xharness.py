@@ -8,6 +8,10 @@ once for both, over Debian's python3-xlib (core protocol, XTest, DAMAGE), so
 that reading the screen or sending an event starts no helper process in the
 middle of a wait or a measurement. Pictures are written with ImageMagick.
 
+The end-to-end suite drives the program through a Desk (the pupil's
+pointer, keyboard and eyes on one display); the benchmarks use the
+Connection and the watchers directly.
+
 python3-xlib is a package of the system's Python: run the harnesses with
 /usr/bin/python3. Their entry scripts put this folder on the module path.
 """
@@ -34,6 +38,20 @@ HEIGHT = 1024
 
 class Failure(Exception):
     """Something a harness had to do or see did not happen: the message says what."""
+
+
+class Interrupted(Exception):
+    """The run was stopped (Ctrl-C or a signal) while a harness waited."""
+
+
+# Set when the run is being stopped: every wait of a Desk ends at once.
+stopping = threading.Event()
+
+
+def pause(seconds):
+    """Sleep, but wake up at once when the run is being stopped."""
+    if stopping.wait(seconds):
+        raise Interrupted("the run was interrupted")
 
 
 # Every process started through spawn(), so that an interrupted run can stop
@@ -98,13 +116,16 @@ class XServer:
     """An Xvfb of its own, on a display number that the server finds free.
 
     black: a black root window (-br), so that nothing a program draws is
-    mistaken for it. The server never resets (-noreset): a layout set with
-    setxkbmap lasts after the client that set it leaves.
+    mistaken for it. french_letters: the accented letters of French on keys
+    of their own (see Connection.give_french_letters), for typing them. The
+    server never resets (-noreset): a layout set with setxkbmap lasts after
+    the client that set it leaves.
     """
 
-    def __init__(self, log_path=None, black=False):
+    def __init__(self, log_path=None, black=False, french_letters=False):
         self.log_path = log_path
         self.black = black
+        self.french_letters = french_letters
         self.process = None
         self.display = None
 
@@ -142,6 +163,13 @@ class XServer:
         finally:
             os.close(read_end)
         self.display = ":" + number.decode().strip()
+        if self.french_letters:
+            try:
+                with Connection(self.display) as connection:
+                    connection.give_french_letters()
+            except Failure:
+                self.stop()
+                raise
         return self
 
     def env(self, home):
@@ -378,6 +406,131 @@ class Connection:
             self.display.sync()
         except error.XError as exc:
             raise Failure(f"the X server refused the close request: {exc}")
+
+
+class Shot:
+    """One screenshot of the whole screen, as 8-bit RGB."""
+
+    def __init__(self, width, height, pixels, taken):
+        self.width = width
+        self.height = height
+        self.pixels = pixels
+        # When the screenshot was asked for: the screen it shows is not older.
+        self.taken = taken
+
+    def rgb(self, x, y):
+        offset = (y * self.width + x) * 3
+        return tuple(self.pixels[offset:offset + 3])
+
+    def points(self, left, top, width, height):
+        for y in range(max(top, 0), min(top + height, self.height)):
+            row = y * self.width * 3
+            for x in range(max(left, 0), min(left + width, self.width)):
+                offset = row + x * 3
+                yield x, y, self.pixels[offset], self.pixels[offset + 1], self.pixels[offset + 2]
+
+    def count(self, left, top, width, height, predicate):
+        return sum(1 for _, _, r, g, b in self.points(left, top, width, height)
+                   if predicate(r, g, b))
+
+    def save_png(self, path):
+        save_png(path, self.width, self.height, self.pixels)
+
+
+class Desk:
+    """The pupil's pointer, keyboard and eyes on one X display, for one thread.
+
+    Each action's events reach the server in order before it returns; every
+    call ends with Interrupted once the run is being stopped.
+    """
+
+    def __init__(self, display):
+        self.display = display
+        self.env = {"DISPLAY": display, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                    "LC_ALL": "C.UTF-8"}
+        self.connection = None
+        self.last_shot = None
+
+    def x(self):
+        """This desk's own connection to the X server."""
+        if stopping.is_set():
+            raise Interrupted("the run was interrupted")
+        if self.connection is None:
+            self.connection = Connection(self.display)
+        return self.connection
+
+    def close(self):
+        if self.connection is not None:
+            self.connection.close()
+            self.connection = None
+
+    def run(self, *argv, timeout=20.0):
+        """Run an X tool on this display (setxkbmap, xkbcomp)."""
+        if stopping.is_set():
+            raise Interrupted("the run was interrupted")
+        try:
+            done = subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{argv[0]} {argv[1] if len(argv) > 1 else ''} "
+                          f"did not return within {timeout:.0f} s")
+        return done
+
+    def shot(self):
+        asked = time.monotonic()
+        pixels = self.x().screenshot(WIDTH, HEIGHT)
+        self.last_shot = Shot(WIDTH, HEIGHT, pixels, asked)
+        return self.last_shot
+
+    def move(self, x, y):
+        self.x().move(x, y)
+
+    def click(self, x, y, button=1):
+        self.x().click(x, y, button)
+
+    def double_click(self, x, y):
+        self.x().click(x, y)
+        pause(0.08)
+        self.x().click(x, y)
+
+    def type(self, text):
+        self.x().type(text, delay=0.06)
+
+    def key(self, name):
+        self.x().key(name)
+
+    def press(self, codes):
+        """Press the keys of these keycodes in order, then release them in reverse."""
+        self.x().press(codes)
+
+    def windows(self, wm_class):
+        """Visible windows of that class: id -> (x, y, width, height, override_redirect)."""
+        return self.x().windows(wm_class)
+
+    def wait_for(self, what, predicate, timeout=10.0, interval=0.05, seen=None):
+        """Take screenshots until predicate(shot) holds; returns (shot, its result).
+
+        Whatever a check looks at is waited for this way, up to the bound: a
+        window mapped, or a screen switched, is painted some time later.
+        seen(shot) tells, in the failure, what the last screenshot showed.
+        """
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.shot()
+            result = predicate(shot)
+            if result:
+                return shot, result
+            if time.monotonic() > deadline:
+                shown = f"; {seen(shot)}" if seen else ""
+                raise Failure(f"after {timeout:.0f} s still waiting for {what}{shown}")
+            pause(interval)
+
+    def ask_to_close(self, window):
+        """Close a window as a window manager's close button would."""
+        self.x().ask_to_close(window)
+
+    def indicator(self, name):
+        """Whether the keyboard's light of that name ("Num Lock") is on."""
+        return self.x().indicator(name)
 
 
 class Watcher:

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "players/inuse.h"
+#include "players/store/inuse.h"
 
 #include "players/characters.h"
 #include "players/failure.h"
-#include "players/filestore.h"
-#include "players/pupilfile.h"
+#include "players/store/filestore.h"
+#include "players/store/pupilfile.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

@@ -1,16 +1,17 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "players/care.h"
+#include "players/store/care.h"
 
 #include "engine/rules.h"
 #include "players/characters.h"
 #include "players/detail.h"
 #include "players/failure.h"
-#include "players/filestore.h"
-#include "players/inuse.h"
+#include "players/invisible.h"
 #include "players/merge.h"
-#include "players/move.h"
-#include "players/pupillist.h"
+#include "players/store/filestore.h"
+#include "players/store/inuse.h"
+#include "players/store/move.h"
+#include "players/store/pupillist.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -129,9 +130,6 @@ QString takenText(const QString &name)
                           "nommé %1 dans ce dossier.")
         .arg(quotedName(name));
 }
-
-// The UTF-8 byte-order mark some editors put before the first line.
-constexpr char byteOrderMark[] = "\xef\xbb\xbf";
 } // namespace
 
 SeenPupil seePupil(const QString &dataDir, const QString &name, const QByteArray &fileName)
@@ -152,8 +150,8 @@ QString refusalText(const QString &dataDir, const QString &name, const QString &
     case Refusal::Prompt:
         return QStringLiteral("%1 n'est pas un nom d'élève.").arg(quotedName(name));
     case Refusal::Slash:
-        return QStringLiteral("Un nom ne peut pas contenir de barre oblique «\u00a0/\u00a0"
-                              "».");
+        return QStringLiteral("Un nom ne peut pas contenir de barre oblique %1.")
+            .arg(quotedName(QStringLiteral("/")));
     case Refusal::Control:
         return QStringLiteral("Un nom ne peut pas contenir de retour à la ligne ni de "
                               "caractère invisible.");
@@ -254,7 +252,7 @@ Lines repairedLines(const Lines &lines, qint32 level)
     // A byte-order mark before the heading is no part of it: the pupils'
     // program reads the level on the second line, whatever the first holds.
     if (!lines.isEmpty() &&
-        (lines[0] == levelHeading || lines[0] == byteOrderMark + QByteArray(levelHeading))) {
+        (lines[0] == levelHeading || lines[0] == byteOrderMarkBytes + QByteArray(levelHeading))) {
         from = 1;
         if (lines.size() > 1 && !holdsResult(lines[1]))
             from = 2; // the old level line, readable or not

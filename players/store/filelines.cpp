@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "players/filelines.h"
+#include "players/store.h"
 
-#include "players/pupilfile.h"
+#include "players/store/pupilfile.h"
 
 namespace players {
 

@@ -2,8 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "players/inuse.h"
-#include "players/pupilfile.h"
+#include "players/store.h"
 
 #include <QString>
 
@@ -19,17 +18,6 @@
 // leading out of the folder, a pipe).
 namespace players {
 
-// A pupil as the teacher chose them: the data directory, the file's name
-// and what the file was at that moment (none: no file there). A name that is not UTF-8 is shown
-// escaped, and the file is found by fileName, its own bytes; when fileName
-// is empty, the file is the name's.
-struct SeenPupil
-{
-    QString dataDir;
-    QString name;
-    std::optional<FileIdentity> identity;
-    QByteArray fileName;
-};
 SeenPupil seePupil(const QString &dataDir, const QString &name, const QByteArray &fileName = {});
 
 // The French words for a refused name, as the teacher reads them, when the
@@ -56,18 +44,8 @@ void removePupil(const SeenPupil &pupil);
 // recorded since the others were read is kept; refused while the pupil
 // plays there, and for a name the folder would not register (a look-alike
 // of a pupil it has). True when the file changed; run again, nothing does.
-struct PupilRead;
 bool reunitePupil(const QString &dataDir, const QString &name, const QList<PupilRead> &others);
 
-// What "Réparer" offers for a file whose level does not read: the level
-// the pupils' program stored after the file's last result line, and the
-// lines the file will hold with it.
-struct RepairProposal
-{
-    qint32 level = 1;
-    bool fromSeries = false; // false: no result line reads, level 1
-    Lines lines;
-};
 RepairProposal proposeRepair(const SeenPupil &pupil);
 
 // The lines a file holds once its level is set: the heading, the level, the

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "players/filestore.h"
+#include "players/store/filestore.h"
 
 #include "players/failure.h"
-#include "players/pupilfile.h"
+#include "players/store/pupilfile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "players/pupillist.h"
+#include "players/store/pupillist.h"
 
 #include "players/detail.h"
 
 #include "players/characters.h"
-#include "players/pupilfile.h"
+#include "players/store/pupilfile.h"
 
 #include <QCollator>
 #include <QFile>

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "players/pupilfile.h"
+#include "players/store.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -28,11 +28,6 @@ struct FolderOwner
     gid_t gid = 0;
     mode_t mode = 0;
 };
-
-// Writes every byte to fd, retrying short writes: the retry yields the
-// system's reason (a full disk, a size limit). Returns 0, or the error
-// number, ENOSPC when the system took nothing and gave no reason.
-int writeEveryByte(int fd, QByteArrayView bytes);
 
 // Gives the entry open at fd, just made at path by this program in a
 // directory that owner describes, that directory's owner (as root), its
@@ -104,13 +99,6 @@ Original readOriginal(const QString &path);
 // FileError and leaves the old file as it was.
 void replaceFile(const DirectoryLock &lock, const QString &path, const Original &original,
                  const QList<QByteArrayView> &pieces);
-
-// Puts the pieces in the place of the file at path, or makes it, through a
-// new file written beside the file that path finally names (links are
-// followed): the old content stays whole until the new one is on disk.
-// Needs no lock: for a pupil's file that is a link, and for the files the
-// program writes elsewhere. Throws FileError naming path.
-void saveFile(const QString &path, const QList<QByteArrayView> &pieces);
 
 // Puts a new file at path holding the bytes, under the lock, only if no
 // entry of that name exists (a link that leads nowhere included): the file

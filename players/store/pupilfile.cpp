@@ -1,11 +1,10 @@
 // SPDX-FileCopyrightText: 2026-2027 Tivrel
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "players/pupilfile.h"
+#include "players/store/pupilfile.h"
 
 #include "engine/rules.h"
 #include "players/failure.h"
-#include "players/filelines.h"
-#include "players/filestore.h"
+#include "players/store/filestore.h"
 
 #include <QFile>
 #include <QFileInfo>

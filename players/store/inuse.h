@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "players/store.h"
+
 #include <QString>
 
 // Which pupils are playing now, across programs and accounts. The pupils'
@@ -22,27 +24,6 @@ namespace players {
 
 // The file whose lock says that the pupil plays.
 QString playingLockPath(const QString &dataDir, const QString &name);
-
-// Held by the pupils' program while a pupil is loaded, and by each series
-// owed to the pupil's file. Shared: two windows may load the same pupil.
-// Taken before the pupil's file is read, so that a change by the teacher's
-// care is either whole in what is read or waited for: a change holds the
-// pupil for milliseconds, and the wait ends, as the directory's lock does,
-// after ten seconds with a FileError (the pupil chooses the name again a
-// moment later). Where neither the pupil's lock nor the folder's can be taken
-// (a file system that does not lock), the pupil plays all the same: the
-// teacher's care cannot check there, so it changes nothing.
-class PupilInUse
-{
-public:
-    PupilInUse(const QString &dataDir, const QString &name);
-    ~PupilInUse();
-    PupilInUse(const PupilInUse &) = delete;
-    PupilInUse &operator=(const PupilInUse &) = delete;
-
-private:
-    int fd = -1;
-};
 
 // Held by the teacher's care for the moment of one change: no window can
 // load the pupil meanwhile. Throws FileError with the French reason, having
