@@ -6,6 +6,8 @@
 #include "bilan/french.h"
 #include "bilan/names.h"
 #include "bilan/sheet.h"
+#include "bilan/sums.h"
+#include "bilan/sumsgrid.h"
 #include "bilan/text.h"
 #include "bilan/wording.h"
 
@@ -105,7 +107,7 @@ void pageTitle(Sheet &sheet, const QString &title, const QString &subtitle)
 // "?" that has an explanation carries the number of its note.
 void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgress> &progress,
                 const Period &period, const QDate &today, const QString &subtitle,
-                QStringList &notes)
+                const QString &together, QStringList &notes)
 {
     const bool places = report.severalPlaces;
     const Columns columns{places ? QList<double>{26, 16, 12, 20, 15, 17, 17, 14, 21, 22}
@@ -159,6 +161,13 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
     y += 3;
     sheet.setFont(8);
     y += sheet.paragraph({margin, y, contentWidth, 12}, wording::needsLegend(), Qt::darkGray) + 2;
+    if (y + 10 > bottomLimit) {
+        sheet.newPage();
+        y = margin;
+    }
+    sheet.setFont(10, true);
+    y += sheet.paragraph({margin, y, contentWidth, 10}, together) + 2;
+    sheet.setFont(8);
     QStringList lines;
     for (qsizetype n = 0; n < notes.size(); ++n)
         lines.append(QStringLiteral("(%1) %2").arg(n + 1).arg(notes[n]));
@@ -217,8 +226,8 @@ QString pupilSubtitle(const Pupil &pupil, const PupilProgress &progress, bool pl
     return parts.join(QStringLiteral(" · "));
 }
 
-void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, bool places,
-               const DateSpan &span, const QDate &today)
+void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress,
+               const PupilSums &sums, bool places, const DateSpan &span, const QDate &today)
 {
     sheet.setFont(16, true);
     sheet.line({margin, margin, contentWidth, 8},
@@ -256,9 +265,13 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, 
         sheet.setFont(9);
         y += sheet.paragraph({margin, y, contentWidth, 10}, pupil.note) + 2;
     }
+    // The sums keep the foot of the page; the last series fill what is left.
+    const QRectF sumsBox = pupilSumsBox(sums);
+    drawSums(sheet, sumsBox, sums);
     const Columns columns{{20, 40, 30, 30, 60}, 0};
     const QList<QStringList> rows = historyRows(pupil, false, DateForm::French);
-    const qsizetype fit = qsizetype((bottomLimit - y - 6 - headerHeight) / rowHeight);
+    const qsizetype fit =
+        qMax<qsizetype>(1, qsizetype((sumsBox.top() - 2 - y - 6 - headerHeight) / rowHeight));
     const qsizetype first = qMax<qsizetype>(0, rows.size() - fit);
     sheet.setFont(11, true);
     sheet.line({margin, y, contentWidth, 6}, first == 0
@@ -279,6 +292,12 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, 
 QRectF cardChart(int indexOnPage)
 {
     return card(indexOnPage).adjusted(2, 8, -2.5, -1.5);
+}
+
+QRectF pupilSumsBox(const PupilSums &sums)
+{
+    const double height = sumsHeight(sums);
+    return {margin, bottomLimit - height, contentWidth, height};
 }
 
 QRectF pupilChart()
@@ -323,8 +342,11 @@ bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, c
     QList<Pupil> pupils;
     for (const PupilProgress &p : progress)
         pupils.append(withinPeriod(report.pupils[p.index], period));
+    QList<PupilSums> sums;
+    for (const Pupil &pupil : report.pupils)
+        sums.append(pupilSums(pupil, period));
     QStringList notes;
-    classTable(sheet, report, progress, period, today, subtitle, notes);
+    classTable(sheet, report, progress, period, today, subtitle, togetherText(sums), notes);
 
     const DateSpan span = drawnSpan(pupils, period, today);
     qsizetype noteNumber = 0;
@@ -358,7 +380,8 @@ bool pupilPages(Sheet &sheet, const ClassReport &report, const QList<Pupil> &pup
         if (i > 0)
             sheet.newPage();
         const Pupil pupil = withinPeriod(pupils[i], period);
-        pupilPage(sheet, pupil, pupilProgress(pupils[i], period, today, play), report.severalPlaces,
+        pupilPage(sheet, pupil, pupilProgress(pupils[i], period, today, play),
+                  pupilSums(pupils[i], period), report.severalPlaces,
                   drawnSpan({pupil}, period, today), today);
     }
     sheet.finish();

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bilan/progress.h"
 
+#include "bilan/sums.h"
 #include "bilan/wording.h"
 #include "engine/cartes.h"
 #include "engine/rules.h"
@@ -210,6 +211,11 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
         progress.reason = wording::stuckReason(
             level, progress.levelSince, progress.seriesAtLevel,
             manySeries ? std::nullopt : std::optional(progress.classDaysAtLevel), countedFrom);
+        // What the detail shows of the sums played at this level since then.
+        const Period atLevel{countedFrom.isValid() ? countedFrom : progress.levelSince, period.to};
+        const QString why = detailReason(pupilSums(pupil, atLevel, level));
+        if (!why.isEmpty())
+            progress.reason += QStringLiteral(" ; ") + why;
     }
     return progress;
 }

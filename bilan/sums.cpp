@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bilan/sums.h"
 
+#include "bilan/wording.h"
 #include "engine/cartes.h"
 #include "engine/errors.h"
 #include "engine/gamestate.h"
@@ -10,6 +11,13 @@
 #include <algorithm>
 
 namespace bilan {
+
+namespace {
+QString capitalised(const QString &text)
+{
+    return text.left(1).toUpper() + text.mid(1);
+}
+} // namespace
 
 QString SumKey::text() const
 {
@@ -78,12 +86,13 @@ QList<SumKey> PupilSums::sumsThat(Knowing knowing) const
     return sums;
 }
 
-PupilSums sumsOf(const players::DetailRead &detail, const Period &period)
+PupilSums sumsOf(const players::DetailRead &detail, const Period &period,
+                 std::optional<qint32> level)
 {
     PupilSums sums;
     sums.unreadable = detail.unreadable;
     for (const players::SeriesDetail &series : detail.series) {
-        if (!period.contains(series.date))
+        if (!period.contains(series.date) || (level && series.level != *level))
             continue;
         QList<std::pair<SumKey, const players::ProblemDetail *>> answered;
         for (const players::ProblemDetail &p : series.problems) {
@@ -138,10 +147,12 @@ void addCells(PupilSums &into, const PupilSums &from)
 }
 } // namespace
 
-PupilSums pupilSums(const players::PupilStore &store, const QString &name, const Period &period)
+namespace {
+PupilSums storeSums(const players::PupilStore &store, const QString &name, const Period &period,
+                    std::optional<qint32> level)
 {
     try {
-        return sumsOf(store.detail(name), period);
+        return sumsOf(store.detail(name), period, level);
     } catch (const FileError &e) {
         PupilSums sums;
         sums.state = DetailState::Unreadable;
@@ -149,17 +160,25 @@ PupilSums pupilSums(const players::PupilStore &store, const QString &name, const
         return sums;
     }
 }
+} // namespace
 
-PupilSums pupilSums(const Pupil &pupil, const Period &period)
+PupilSums pupilSums(const players::PupilStore &store, const QString &name, const Period &period)
+{
+    return storeSums(store, name, period, std::nullopt);
+}
+
+PupilSums pupilSums(const Pupil &pupil, const Period &period, std::optional<qint32> level)
 {
     QStringList dirs = pupil.joinedDirs;
     if (!dirs.contains(pupil.dataDir))
         dirs.prepend(pupil.dataDir);
     PupilSums all;
     for (const QString &dir : dirs) {
-        if (isBackup(dir))
+        // A pupil made up by hand, or read from a backup, has no folder of
+        // details to look in.
+        if (dir.isEmpty() || isBackup(dir))
             continue;
-        const PupilSums one = pupilSums(players::PupilStore(dir), pupil.name, period);
+        const PupilSums one = storeSums(players::PupilStore(dir), pupil.name, period, level);
         if (one.state == DetailState::Unreadable && all.state != DetailState::Unreadable) {
             all.state = DetailState::Unreadable;
             all.note = one.note;
@@ -192,6 +211,94 @@ QList<SharedSum> toWorkOnTogether(const QList<PupilSums> &pupils, qsizetype most
     if (shared.size() > most)
         shared.resize(most);
     return shared;
+}
+
+QString detailReason(const PupilSums &sums)
+{
+    if (!sums.hasDetail())
+        return {};
+    QList<SumCell> counted, wrong;
+    for (const SumCell &cell : sums.cells) {
+        const Knowing knowing = cell.knowing();
+        if (knowing == Knowing::Counting && cell.withPeeks > 0)
+            counted.append(cell);
+        else if (knowing == Knowing::Wrong)
+            wrong.append(cell);
+    }
+    // The cells come in the order of their cards; the most telling go first.
+    std::stable_sort(counted.begin(), counted.end(),
+                     [](const SumCell &a, const SumCell &b) { return a.withPeeks > b.withPeeks; });
+    std::stable_sort(wrong.begin(), wrong.end(),
+                     [](const SumCell &a, const SumCell &b) { return a.wrong > b.wrong; });
+    QStringList parts;
+    if (!counted.isEmpty()) {
+        QStringList texts;
+        qsizetype peeked = 0, answers = 0;
+        for (const SumCell &cell : counted.first(qMin(counted.size(), reasonSumsShown))) {
+            texts.append(cell.key.text());
+            peeked += cell.withPeeks;
+            answers += cell.answers();
+        }
+        parts.append(wording::countingReason(texts, peeked, answers));
+    }
+    if (!wrong.isEmpty()) {
+        QStringList texts;
+        for (const SumCell &cell : wrong.first(qMin(wrong.size(), reasonSumsShown)))
+            texts.append(cell.key.text());
+        parts.append(wording::wrongSumsReason(texts));
+    }
+    return parts.join(QStringLiteral(" ; "));
+}
+
+QStringList sumsInWords(const PupilSums &sums)
+{
+    QStringList lines;
+    for (const Knowing knowing : {Knowing::ByHeart, Knowing::Counting, Knowing::Wrong}) {
+        QStringList texts;
+        for (const SumKey &key : sums.sumsThat(knowing))
+            texts.append(key.text());
+        if (!texts.isEmpty())
+            lines.append(
+                QStringLiteral("%1\u00a0: %2")
+                    .arg(capitalised(knowingWord(knowing)), texts.join(QStringLiteral(", "))));
+    }
+    if (sums.unreadable > 0)
+        lines.append(QStringLiteral("Lignes du détail illisibles\u00a0: %1").arg(sums.unreadable));
+    return lines;
+}
+
+QString sumsText(const PupilSums &sums)
+{
+    if (!sums.hasDetail())
+        return QStringLiteral("Sommes\u00a0: %1.").arg(missingDetailText(sums));
+    return QStringLiteral("Sommes (%1 détaillées)\u00a0:\n")
+               .arg(wording::seriesCount(sums.series)) +
+           sumsInWords(sums).join(u'\n');
+}
+
+QString missingDetailText(const PupilSums &sums)
+{
+    return sums.state == DetailState::Unreadable
+               ? QStringLiteral("%1 (%2)").arg(unreadableDetailText(), sums.note)
+               : noDetailText();
+}
+
+QString togetherText(const QList<PupilSums> &pupils)
+{
+    const bool anyDetail =
+        std::any_of(pupils.begin(), pupils.end(), [](const PupilSums &p) { return p.hasDetail(); });
+    QStringList sums;
+    for (const SharedSum &sum : toWorkOnTogether(pupils))
+        sums.append(QStringLiteral("%1 (%2\u00a0élève%3)")
+                        .arg(sum.key.text())
+                        .arg(sum.pupils)
+                        .arg(sum.pupils > 1 ? QStringLiteral("s") : QString()));
+    QString what = sums.join(QStringLiteral(", "));
+    if (!anyDetail)
+        what = noDetailText();
+    else if (sums.isEmpty())
+        what = QStringLiteral("rien, chacun sait par cœur les sommes qu'il a vues");
+    return QStringLiteral("%1\u00a0: %2").arg(togetherHeading(), what);
 }
 
 QString knowingWord(Knowing knowing)

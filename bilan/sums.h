@@ -91,17 +91,27 @@ struct PupilSums
     QList<SumKey> sumsThat(Knowing knowing) const;
 };
 
-// The series of a detail inside the period, summed per sum. Lines that name
-// a problem outside the table are skipped and counted with the unreadable
-// ones.
-PupilSums sumsOf(const players::DetailRead &detail, const Period &period);
+// The series of a detail inside the period (and at that level, when one is
+// given), summed per sum. Lines that name a problem outside the table are
+// skipped and counted with the unreadable ones.
+PupilSums sumsOf(const players::DetailRead &detail, const Period &period,
+                 std::optional<qint32> level = std::nullopt);
 
 // The detail of a pupil, read through the store, for the period. A detail
 // that does not read gives Unreadable with the reason; none gives None.
 PupilSums pupilSums(const players::PupilStore &store, const QString &name, const Period &period);
 // The same for a pupil of the report: the pupil's own data directory, and
 // every one joined with it. A backup holds no detail.
-PupilSums pupilSums(const Pupil &pupil, const Period &period);
+PupilSums pupilSums(const Pupil &pupil, const Period &period,
+                    std::optional<qint32> level = std::nullopt);
+
+// How many sums a reason names at most.
+inline constexpr qsizetype reasonSumsShown = 3;
+
+// Why the detail says a pupil is stuck: the sums still counted after a
+// peek, most peeked first, with how often the pupil peeked at them, and the
+// sums most often wrong; empty when the detail shows neither.
+QString detailReason(const PupilSums &sums);
 
 // A sum the class should work on together: how many pupils still count it
 // or get it wrong.
@@ -120,10 +130,24 @@ inline constexpr qsizetype sharedSumsShown = 5;
 // pupil counts.
 QList<SharedSum> toWorkOnTogether(const QList<PupilSums> &pupils, qsizetype most = sharedSumsShown);
 
+// The sums of each knowing in words, one line each: "Compte encore : 3+1,
+// 5+0"; then how many lines of the detail could not be read, if any.
+QStringList sumsInWords(const PupilSums &sums);
+// The same under a heading, for the terminal: "Sommes : pas encore de
+// détail.", or the lines above under "Sommes (3 séries détaillées) :".
+QString sumsText(const PupilSums &sums);
+
+// The class's line: "À travailler ensemble : 4+5 (3 élèves), 5+3 (1 élève)",
+// or "pas encore de détail" after the heading when no pupil has one.
+QString togetherText(const QList<PupilSums> &pupils);
+
 // The words every output uses.
 QString knowingWord(Knowing knowing); // "par cœur", "compte encore", "se trompe", "pas vue"
 QString noDetailText();               // "pas encore de détail"
 QString unreadableDetailText();       // "détail illisible"
 QString togetherHeading();            // "À travailler ensemble"
+// Why a pupil's sums are not shown: "pas encore de détail", or "détail
+// illisible (why)".
+QString missingDetailText(const PupilSums &sums);
 
 } // namespace bilan

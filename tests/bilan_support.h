@@ -8,6 +8,7 @@
 #include "bilan/command.h"
 #include "bilan/pdf.h"
 #include "bilan/report.h"
+#include "players/detail.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,22 @@ struct Home
         QFile f(dataDir() + name);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write the fixture file");
+    }
+    // The pupil's detail file: its heading, then these series' lines.
+    void writeDetail(const QString &name, const QList<QByteArray> &lines) const
+    {
+        writeDetailIn(dataDir(), name, lines);
+    }
+    static void writeDetailIn(const QString &dataDir, const QString &name,
+                              const QList<QByteArray> &lines)
+    {
+        QDir().mkpath(dataDir + QStringLiteral(".detail"));
+        QFile f(players::detailPath(dataDir, name));
+        QByteArray bytes = QByteArray(players::detailHeading) + '\n';
+        for (const QByteArray &line : lines)
+            bytes += line + '\n';
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture detail");
     }
 };
 
