@@ -227,6 +227,18 @@ inline QList<QImage> render(const QString &pdf)
     return pages;
 }
 
+// The text of a PDF's pages, its spaces made plain ones.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0)
+        return {};
+    QString page = QString::fromUtf8(text.readAllStandardOutput());
+    page.replace(QChar(0x00a0), u' ').replace(QChar(0x202f), u' ');
+    return page.simplified();
+}
+
 inline int px(double mm)
 {
     return qRound(mm * dpi / 25.4);
