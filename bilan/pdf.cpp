@@ -342,9 +342,7 @@ bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, c
     QList<Pupil> pupils;
     for (const PupilProgress &p : progress)
         pupils.append(withinPeriod(report.pupils[p.index], period));
-    QList<PupilSums> sums;
-    for (const Pupil &pupil : report.pupils)
-        sums.append(pupilSums(pupil, period));
+    const QList<PupilSums> sums = classSums(report, period);
     QStringList notes;
     classTable(sheet, report, progress, period, today, subtitle, togetherText(sums), notes);
 

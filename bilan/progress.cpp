@@ -10,7 +10,9 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <numeric>
 
 namespace bilan {
 
@@ -224,11 +226,16 @@ QList<PupilProgress> classProgress(const ClassReport &report, const Period &peri
                                    const QDate &today)
 {
     const ClassDays play = classDays(report, period, today);
-    QList<PupilProgress> progress;
-    for (qsizetype i = 0; i < report.pupils.size(); ++i) {
-        progress.append(pupilProgress(report.pupils[i], period, today, play));
-        progress.last().index = i;
-    }
+    // A stuck pupil's reason reads the pupil's year of detail: the pupils
+    // are worked out on all the machine's cores.
+    QList<qsizetype> indices(report.pupils.size());
+    std::iota(indices.begin(), indices.end(), 0);
+    QList<PupilProgress> progress =
+        QtConcurrent::blockingMapped<QList<PupilProgress>>(indices, [&](qsizetype i) {
+            PupilProgress one = pupilProgress(report.pupils[i], period, today, play);
+            one.index = i;
+            return one;
+        });
     // The report's pupils are already in French order of names.
     std::stable_sort(progress.begin(), progress.end(),
                      [](const PupilProgress &a, const PupilProgress &b) {

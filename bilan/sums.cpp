@@ -8,7 +8,9 @@
 #include "engine/gamestate.h"
 #include "engine/rules.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <array>
 
 namespace bilan {
 
@@ -86,47 +88,78 @@ QList<SumKey> PupilSums::sumsThat(Knowing knowing) const
     return sums;
 }
 
-PupilSums sumsOf(const players::DetailRead &detail, const Period &period,
-                 std::optional<qint32> level)
+namespace {
+// Counts the answers of the series of a period, as they are read: each
+// problem of the table at two cards and at three is one sum, so a year of
+// answers is counted in place, then kept by sum.
+class SumCounter
 {
-    PupilSums sums;
-    sums.unreadable = detail.unreadable;
-    for (const players::SeriesDetail &series : detail.series) {
+public:
+    SumCounter(const Period &period, std::optional<qint32> level) : period(period), level(level) {}
+
+    void add(const players::SeriesDetail &series)
+    {
         if (!period.contains(series.date) || (level && series.level != *level))
-            continue;
-        QList<std::pair<SumKey, const players::ProblemDetail *>> answered;
-        for (const players::ProblemDetail &p : series.problems) {
-            const std::optional<SumKey> key = sumOf(p.numero, series.level);
-            if (!key)
-                break;
-            answered.append({*key, &p});
-        }
+            return;
         // A line naming a problem the table does not have was not written
         // by the pupils' program: none of it is believed.
-        if (answered.size() != series.problems.size()) {
-            ++sums.unreadable;
-            continue;
+        if (std::any_of(series.problems.begin(), series.problems.end(),
+                        [](const players::ProblemDetail &p) { return p.numero > entries; })) {
+            ++strays;
+            return;
         }
-        ++sums.series;
-        for (const auto &[key, p] : answered) {
-            SumCell &cell = sums.cells[key];
-            cell.key = key;
-            if (!p->right)
+        ++seriesCounted;
+        const qint32 offset = sumOf(1, series.level)->threeCards ? entries : 0;
+        for (const players::ProblemDetail &p : series.problems) {
+            SumCell &cell = counted[size_t(offset + p.numero - 1)];
+            if (!p.right)
                 ++cell.wrong;
-            else if (p->regards > 0)
+            else if (p.regards > 0)
                 ++cell.peeked;
-            else if (p->ms < quickMs)
+            else if (p.ms < quickMs)
                 ++cell.byHeart;
             else
                 ++cell.slow;
-            if (p->regards > 0)
+            if (p.regards > 0)
                 ++cell.withPeeks;
-            cell.peeks += p->regards;
+            cell.peeks += p.regards;
         }
     }
-    if (sums.series > 0)
-        sums.state = DetailState::Read;
-    return sums;
+
+    PupilSums sums(qsizetype unreadableLines) const
+    {
+        PupilSums sums;
+        sums.unreadable = unreadableLines + strays;
+        sums.series = seriesCounted;
+        for (qint32 i = 0; i < 2 * entries; ++i) {
+            if (counted[size_t(i)].answers() == 0)
+                continue;
+            SumCell cell = counted[size_t(i)];
+            cell.key = *sumOf(i % entries + 1, i < entries ? 1 : levelCount);
+            sums.cells.insert(cell.key, cell);
+        }
+        if (sums.series > 0)
+            sums.state = DetailState::Read;
+        return sums;
+    }
+
+private:
+    static constexpr qint32 entries = qint32(cartes.size());
+    const Period period;
+    const std::optional<qint32> level;
+    std::array<SumCell, 2 * cartes.size()> counted{};
+    qsizetype seriesCounted = 0;
+    qsizetype strays = 0;
+};
+} // namespace
+
+PupilSums sumsOf(const players::DetailRead &detail, const Period &period,
+                 std::optional<qint32> level)
+{
+    SumCounter counter(period, level);
+    for (const players::SeriesDetail &series : detail.series)
+        counter.add(series);
+    return counter.sums(detail.unreadable);
 }
 
 namespace {
@@ -152,7 +185,10 @@ PupilSums storeSums(const players::PupilStore &store, const QString &name, const
                     std::optional<qint32> level)
 {
     try {
-        return sumsOf(store.detail(name), period, level);
+        SumCounter counter(period, level);
+        const qsizetype unreadable = store.eachDetailSeries(
+            name, [&](const players::SeriesDetail &series) { counter.add(series); });
+        return counter.sums(unreadable);
     } catch (const FileError &e) {
         PupilSums sums;
         sums.state = DetailState::Unreadable;
@@ -191,6 +227,13 @@ PupilSums pupilSums(const Pupil &pupil, const Period &period, std::optional<qint
     if (all.state == DetailState::Unreadable && all.series > 0)
         all.state = DetailState::Read;
     return all;
+}
+
+QList<PupilSums> classSums(const ClassReport &report, const Period &period)
+{
+    // A year of detail for each pupil: read on all the machine's cores.
+    return QtConcurrent::blockingMapped<QList<PupilSums>>(
+        report.pupils, [&](const Pupil &pupil) { return pupilSums(pupil, period); });
 }
 
 QList<SharedSum> toWorkOnTogether(const QList<PupilSums> &pupils, qsizetype most)

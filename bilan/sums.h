@@ -113,6 +113,9 @@ inline constexpr qsizetype reasonSumsShown = 3;
 // sums most often wrong; empty when the detail shows neither.
 QString detailReason(const PupilSums &sums);
 
+// Each pupil's sums, in the order of the report's pupils.
+QList<PupilSums> classSums(const ClassReport &report, const Period &period);
+
 // A sum the class should work on together: how many pupils still count it
 // or get it wrong.
 struct SharedSum

@@ -316,9 +316,7 @@ QString classTable(const ClassReport &report, const Period &period, const QDate 
     // Under the table, where the terminal leaves the eye once it is written.
     const QString shown = french(QStringLiteral("Période : %1\n"))
                               .arg(wording::reportPeriod(period.from, periodEnd(period, today)));
-    QList<PupilSums> sums;
-    for (const Pupil &pupil : report.pupils)
-        sums.append(pupilSums(pupil, period));
+    const QList<PupilSums> sums = classSums(report, period);
     return table + u'\n' + shown + wrapped(french(togetherText(sums)), terminalWidth) +
            wrapped(wording::terminalLegend(), terminalWidth);
 }
@@ -328,9 +326,7 @@ QString classCsv(const ClassReport &report, const Period &period, const QDate &t
     const bool places = report.severalPlaces;
     // Each row says the period it was counted over, so that a sheet pasted
     // beside another keeps it.
-    QList<PupilSums> sums;
-    for (const Pupil &pupil : report.pupils)
-        sums.append(pupilSums(pupil, period));
+    const QList<PupilSums> sums = classSums(report, period);
     const QList<SumKey> columns = answeredSums(sums);
     QList<QStringList> rows{classHeadings(places, ClassColumns::Full) + sumHeadings(columns) +
                             QStringList{QStringLiteral("Lignes illisibles"),
