@@ -123,7 +123,15 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
         sheet.line({margin + 1, y, contentWidth, rowHeight},
                    QStringLiteral("Aucun élève inscrit."));
     for (qsizetype i = 0; i < progress.size(); ++i) {
-        const double height = rowHeight + (progress[i].needsHelp() ? reasonHeight : 0);
+        // The reason wraps under the row: what the detail says makes it long.
+        const QString reason = QStringLiteral("À aider (%1)\u00a0: %2")
+                                   .arg(needWord(progress[i].need), progress[i].reason);
+        sheet.setFont(8, false, true);
+        const double reasonBox =
+            progress[i].needsHelp()
+                ? qMax(reasonHeight, sheet.paragraphHeight(contentWidth - 4, reason) + 1.5)
+                : 0;
+        const double height = rowHeight + reasonBox;
         if (y + height > bottomLimit) {
             sheet.newPage();
             pageTitle(sheet, QStringLiteral("Calcul mental — bilan de la classe (suite)"),
@@ -150,9 +158,7 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
         if (progress[i].needsHelp()) {
             sheet.fill({margin, y + 0.8, 1.2, height - 1.6}, Qt::black);
             sheet.setFont(8, false, true);
-            sheet.line({margin + 3, y + rowHeight - 1, contentWidth - 4, reasonHeight},
-                       QStringLiteral("À aider (%1)\u00a0: %2")
-                           .arg(needWord(progress[i].need), progress[i].reason));
+            sheet.paragraph({margin + 3, y + rowHeight - 0.2, contentWidth - 4, reasonBox}, reason);
         }
         y += height;
     }
@@ -160,7 +166,7 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
 
     y += 3;
     sheet.setFont(8);
-    y += sheet.paragraph({margin, y, contentWidth, 12}, wording::needsLegend(), Qt::darkGray) + 2;
+    y += sheet.paragraph({margin, y, contentWidth, 20}, wording::needsLegend(), Qt::darkGray) + 2;
     if (y + 10 > bottomLimit) {
         sheet.newPage();
         y = margin;

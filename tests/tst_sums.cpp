@@ -274,6 +274,17 @@ void TestSums::stuckReasonNamesTheSumsCounted()
                             "les doigts\u00a0: 4+1, 3+1 (regarde 3\u00a0fois sur 4) ; se trompe "
                             "sur\u00a0: 5+0"));
 
+    // The printed class table gives it whole, under the pupil's row.
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("bilan.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(writeClassPdf(&file, report, {}, bilantest::today));
+    file.close();
+    const QString page = bilantest::pdfText(pdf);
+    QVERIFY2(page.contains(QString(progress[0].reason).replace(QChar(0x00a0), u' ')),
+             qPrintable(page));
+
     // Only the three most peeked are named; sums known by heart say nothing.
     const QByteArray h = QByteArray(players::detailHeading) + '\n';
     QCOMPARE(detailReason(parsed(h + "2026-12-01 8 34:1:1:4000 31:2:1:5000 31:1:1:5000 "
