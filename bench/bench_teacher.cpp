@@ -4,17 +4,24 @@
 // of 30 pupils with a full year each, for 500 pupils, and for a class of 30
 // spread over six computers (each child in every folder, with a year of
 // series on each, told to be one child), against a bare Qt window of the
-// same size started the same way; then, for 500 pupils, what a click costs:
-// reading the class again, sorting, choosing a pupil.
+// same size started the same way; the class of 30 again with a year of
+// detail (ten series a day), in the window and in the report's outputs;
+// then, for 500 pupils, what a click costs: reading the class again,
+// sorting, choosing a pupil.
 //   bench_teacher [runs]       prints one line per figure, medians in ms
 // Each start is a new process, timed from just before it is started until
 // the first paint of the window with the class in it.
+#include "bilan/pdf.h"
+#include "bilan/text.h"
+#include "engine/cartes.h"
+#include "players/detail.h"
 #include "players/results.h"
 #include "players/store.h"
 #include "teacher/silentdialogs.h"
 #include "teacher/teacherwindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -36,19 +43,48 @@ qint64 nowNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// A day's detail at a level: ten series of 30 problems of its range, one
+// in four peeked at, one in nine wrong, from under a second to five.
+QByteArray detailOfDay(const QDate &day, int level, int pupil)
+{
+    const LevelRange range = *levelRange(qMin(level, 16));
+    QByteArray lines;
+    for (int s = 0; s < 10; ++s) {
+        players::SeriesDetail series{day, level, {}};
+        for (int i = 0; i < 30; ++i) {
+            const int k = i * 7 + s * 3 + pupil;
+            series.problems.append({range.mini + k % (range.maxi - range.mini), k % 4 == 0 ? 1 : 0,
+                                    k % 9 != 0, 800 + (k * 373) % 4200});
+        }
+        lines += players::detailLine(series) + '\n';
+    }
+    return lines;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write the class");
+}
+
 // A school year of series: four a school day from September to today,
 // moving up every twenty series or so. Computers of one class differ by
-// their points, so that no line is in two of them.
-void writeClass(const QString &dir, int pupils, int computer = 0)
+// their points, so that no line is in two of them. With the detail, ten
+// series a day of it.
+void writeClass(const QString &dir, int pupils, int computer = 0, bool withDetail = false)
 {
-    QDir().mkpath(dir);
+    QDir().mkpath(dir + QStringLiteral(".detail"));
     for (int p = 0; p < pupils; ++p) {
         QByteArray results;
+        QByteArray detail = QByteArray(players::detailHeading) + '\n';
         int level = 1;
         int count = 0;
         for (QDate day(2025, 9, 1); day <= QDate(2026, 6, 30); day = day.addDays(1)) {
             if (day.dayOfWeek() > 5)
                 continue;
+            if (withDetail)
+                detail += detailOfDay(day, level, p);
             for (int s = 0; s < 4; ++s, ++count) {
                 const bool up = (count + p) % 20 == 19 && level < 16;
                 const int points = up ? 11 + computer % 5 : 3 + (count + p + computer) % 6;
@@ -56,11 +92,11 @@ void writeClass(const QString &dir, int pupils, int computer = 0)
                 level += up;
             }
         }
-        QFile f(dir + QStringLiteral("Élève %1").arg(p, 3, 10, QLatin1Char('0')));
-        if (!f.open(QIODevice::WriteOnly))
-            qFatal("cannot write the class");
-        f.write(QByteArray("Ton niveau :\n") + QByteArray::number(level) +
-                "\nTes r\xc3\xa9sultats :\n" + results);
+        const QString name = QStringLiteral("Élève %1").arg(p, 3, 10, QLatin1Char('0'));
+        writeFile(dir + name, QByteArray("Ton niveau :\n") + QByteArray::number(level) +
+                                  "\nTes résultats :\n" + results);
+        if (withDetail)
+            writeFile(players::detailPath(dir, name), detail);
     }
 }
 
@@ -176,8 +212,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTemporaryDir home;
     const QString small = home.path() + QStringLiteral("/30/");
+    const QString detailed = home.path() + QStringLiteral("/30d/");
     const QString large = home.path() + QStringLiteral("/500/");
     writeClass(small, 30);
+    writeClass(detailed, 30, 0, true);
     writeClass(large, 500);
     QStringList computers;
     for (int c = 1; c <= 6; ++c) {
@@ -199,9 +237,42 @@ int main(int argc, char *argv[])
     out << "launch to first paint, median of " << runs << " starts\n";
     out << "  bare Qt window        " << launch(self, "bare", {small}, runs) << '\n';
     out << "  window, 30 pupils     " << launch(self, "window", {small}, runs) << '\n';
+    out << "  the same with detail  " << launch(self, "window", {detailed}, runs) << '\n';
     out << "  window, 500 pupils    " << launch(self, "window", {large}, runs) << '\n';
     out << "  window, 6 x 30 pupils " << launch(self, "window", computers, runs) << " (" << merged
         << " rows)\n";
+
+    // The report's outputs of the class of 30, from reading its folder.
+    const QDate end(2026, 6, 30);
+    out << "report of 30 pupils, without and with detail, median of " << runs << " (ms)\n";
+    for (const auto &[what, write] : std::initializer_list<
+             std::pair<const char *,
+                       std::function<void(const QString &)>>>{{"terminal",
+                                                               [&](const QString &dir) {
+                                                                   bilan::classTable(
+                                                                       bilan::readClass({dir}), {},
+                                                                       end);
+                                                               }},
+                                                              {"spreadsheet",
+                                                               [&](const QString &dir) {
+                                                                   bilan::classCsv(
+                                                                       bilan::readClass({dir}), {},
+                                                                       end,
+                                                                       bilan::CsvForm::Spreadsheet);
+                                                               }},
+                                                              {"PDF", [&](const QString &dir) {
+                                                                   QBuffer buffer;
+                                                                   buffer.open(
+                                                                       QIODevice::WriteOnly);
+                                                                   bilan::writeClassPdf(
+                                                                       &buffer,
+                                                                       bilan::readClass({dir}), {},
+                                                                       end);
+                                                               }}}) {
+        out << "  " << QByteArray(what).leftJustified(20) << "  "
+            << timed(runs, [&] { write(small); }) << "  " << timed(runs, [&] { write(detailed); })
+            << '\n';
+    }
 
     auto shown = window({large}, settings, dialogs);
     shown->resize(1100, 650);

@@ -57,13 +57,7 @@ void rightLabel(Sheet &sheet, const QRectF &frame, double y, const QString &text
 // Diagonal lines across the bar, clipped to it, under a dark outline.
 void hatch(Sheet &sheet, const QRectF &bar, double thin)
 {
-    QPainter &painter = sheet.painter();
-    painter.save();
-    painter.setClipRect(sheet.toDevice(bar));
-    const double step = 0.9;
-    for (double x = bar.left() - bar.height(); x < bar.right(); x += step)
-        sheet.stroke({x, bar.bottom(), x + bar.height(), bar.top()}, levelUpColour, thin * 1.4);
-    painter.restore();
+    sheet.hatch(bar, levelUpColour, thin * 1.4, 0.9);
     sheet.frame(bar, levelUpColour, thin * 1.4);
 }
 

@@ -6,6 +6,8 @@
 #include "bilan/french.h"
 #include "bilan/names.h"
 #include "bilan/sheet.h"
+#include "bilan/sums.h"
+#include "bilan/sumsgrid.h"
 #include "bilan/text.h"
 #include "bilan/wording.h"
 
@@ -105,7 +107,7 @@ void pageTitle(Sheet &sheet, const QString &title, const QString &subtitle)
 // "?" that has an explanation carries the number of its note.
 void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgress> &progress,
                 const Period &period, const QDate &today, const QString &subtitle,
-                QStringList &notes)
+                const QString &together, QStringList &notes)
 {
     const bool places = report.severalPlaces;
     const Columns columns{places ? QList<double>{26, 16, 12, 20, 15, 17, 17, 14, 21, 22}
@@ -121,7 +123,15 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
         sheet.line({margin + 1, y, contentWidth, rowHeight},
                    QStringLiteral("Aucun élève inscrit."));
     for (qsizetype i = 0; i < progress.size(); ++i) {
-        const double height = rowHeight + (progress[i].needsHelp() ? reasonHeight : 0);
+        // The reason wraps under the row: what the detail says makes it long.
+        const QString reason = QStringLiteral("À aider (%1)\u00a0: %2")
+                                   .arg(needWord(progress[i].need), progress[i].reason);
+        sheet.setFont(8, false, true);
+        const double reasonBox =
+            progress[i].needsHelp()
+                ? qMax(reasonHeight, sheet.paragraphHeight(contentWidth - 4, reason) + 1.5)
+                : 0;
+        const double height = rowHeight + reasonBox;
         if (y + height > bottomLimit) {
             sheet.newPage();
             pageTitle(sheet, QStringLiteral("Calcul mental — bilan de la classe (suite)"),
@@ -148,9 +158,7 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
         if (progress[i].needsHelp()) {
             sheet.fill({margin, y + 0.8, 1.2, height - 1.6}, Qt::black);
             sheet.setFont(8, false, true);
-            sheet.line({margin + 3, y + rowHeight - 1, contentWidth - 4, reasonHeight},
-                       QStringLiteral("À aider (%1)\u00a0: %2")
-                           .arg(needWord(progress[i].need), progress[i].reason));
+            sheet.paragraph({margin + 3, y + rowHeight - 0.2, contentWidth - 4, reasonBox}, reason);
         }
         y += height;
     }
@@ -158,7 +166,14 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
 
     y += 3;
     sheet.setFont(8);
-    y += sheet.paragraph({margin, y, contentWidth, 12}, wording::needsLegend(), Qt::darkGray) + 2;
+    y += sheet.paragraph({margin, y, contentWidth, 20}, wording::needsLegend(), Qt::darkGray) + 2;
+    if (y + 10 > bottomLimit) {
+        sheet.newPage();
+        y = margin;
+    }
+    sheet.setFont(10, true);
+    y += sheet.paragraph({margin, y, contentWidth, 10}, together) + 2;
+    sheet.setFont(8);
     QStringList lines;
     for (qsizetype n = 0; n < notes.size(); ++n)
         lines.append(QStringLiteral("(%1) %2").arg(n + 1).arg(notes[n]));
@@ -217,8 +232,8 @@ QString pupilSubtitle(const Pupil &pupil, const PupilProgress &progress, bool pl
     return parts.join(QStringLiteral(" · "));
 }
 
-void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, bool places,
-               const DateSpan &span, const QDate &today)
+void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress,
+               const PupilSums &sums, bool places, const DateSpan &span, const QDate &today)
 {
     sheet.setFont(16, true);
     sheet.line({margin, margin, contentWidth, 8},
@@ -256,9 +271,13 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, 
         sheet.setFont(9);
         y += sheet.paragraph({margin, y, contentWidth, 10}, pupil.note) + 2;
     }
+    // The sums keep the foot of the page; the last series fill what is left.
+    const QRectF sumsBox = pupilSumsBox(sums);
+    drawSums(sheet, sumsBox, sums);
     const Columns columns{{20, 40, 30, 30, 60}, 0};
     const QList<QStringList> rows = historyRows(pupil, false, DateForm::French);
-    const qsizetype fit = qsizetype((bottomLimit - y - 6 - headerHeight) / rowHeight);
+    const qsizetype fit =
+        qMax<qsizetype>(1, qsizetype((sumsBox.top() - 2 - y - 6 - headerHeight) / rowHeight));
     const qsizetype first = qMax<qsizetype>(0, rows.size() - fit);
     sheet.setFont(11, true);
     sheet.line({margin, y, contentWidth, 6}, first == 0
@@ -279,6 +298,12 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress, 
 QRectF cardChart(int indexOnPage)
 {
     return card(indexOnPage).adjusted(2, 8, -2.5, -1.5);
+}
+
+QRectF pupilSumsBox(const PupilSums &sums)
+{
+    const double height = sumsHeight(sums);
+    return {margin, bottomLimit - height, contentWidth, height};
 }
 
 QRectF pupilChart()
@@ -323,8 +348,9 @@ bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, c
     QList<Pupil> pupils;
     for (const PupilProgress &p : progress)
         pupils.append(withinPeriod(report.pupils[p.index], period));
+    const QList<PupilSums> sums = classSums(report, period);
     QStringList notes;
-    classTable(sheet, report, progress, period, today, subtitle, notes);
+    classTable(sheet, report, progress, period, today, subtitle, togetherText(sums), notes);
 
     const DateSpan span = drawnSpan(pupils, period, today);
     qsizetype noteNumber = 0;
@@ -358,7 +384,8 @@ bool pupilPages(Sheet &sheet, const ClassReport &report, const QList<Pupil> &pup
         if (i > 0)
             sheet.newPage();
         const Pupil pupil = withinPeriod(pupils[i], period);
-        pupilPage(sheet, pupil, pupilProgress(pupils[i], period, today, play), report.severalPlaces,
+        pupilPage(sheet, pupil, pupilProgress(pupils[i], period, today, play),
+                  pupilSums(pupils[i], period), report.severalPlaces,
                   drawnSpan({pupil}, period, today), today);
     }
     sheet.finish();

@@ -4,6 +4,7 @@
 
 #include "bilan/progress.h"
 #include "bilan/report.h"
+#include "bilan/sums.h"
 
 #include <QDate>
 #include <QRectF>
@@ -21,6 +22,8 @@ inline constexpr int cardsPerPage = 10;
 // pupil's own page.
 QRectF cardChart(int indexOnPage);
 QRectF pupilChart();
+// Where a pupil's sums lie: at the foot of the page, as high as they need.
+QRectF pupilSumsBox(const PupilSums &sums);
 
 // The class over the period: the table on the first page (and more when
 // the class is large), pupils who need help first with the reason, the notes

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bilan/progress.h"
 
+#include "bilan/sums.h"
 #include "bilan/wording.h"
 #include "engine/cartes.h"
 #include "engine/rules.h"
@@ -9,7 +10,9 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <numeric>
 
 namespace bilan {
 
@@ -210,6 +213,11 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
         progress.reason = wording::stuckReason(
             level, progress.levelSince, progress.seriesAtLevel,
             manySeries ? std::nullopt : std::optional(progress.classDaysAtLevel), countedFrom);
+        // What the detail shows of the sums played at this level since then.
+        const Period atLevel{countedFrom.isValid() ? countedFrom : progress.levelSince, period.to};
+        const QString why = detailReason(pupilSums(pupil, atLevel, level));
+        if (!why.isEmpty())
+            progress.reason += QStringLiteral(" ; ") + why;
     }
     return progress;
 }
@@ -218,11 +226,16 @@ QList<PupilProgress> classProgress(const ClassReport &report, const Period &peri
                                    const QDate &today)
 {
     const ClassDays play = classDays(report, period, today);
-    QList<PupilProgress> progress;
-    for (qsizetype i = 0; i < report.pupils.size(); ++i) {
-        progress.append(pupilProgress(report.pupils[i], period, today, play));
-        progress.last().index = i;
-    }
+    // A stuck pupil's reason reads the pupil's year of detail: the pupils
+    // are worked out on all the machine's cores.
+    QList<qsizetype> indices(report.pupils.size());
+    std::iota(indices.begin(), indices.end(), 0);
+    QList<PupilProgress> progress =
+        QtConcurrent::blockingMapped<QList<PupilProgress>>(indices, [&](qsizetype i) {
+            PupilProgress one = pupilProgress(report.pupils[i], period, today, play);
+            one.index = i;
+            return one;
+        });
     // The report's pupils are already in French order of names.
     std::stable_sort(progress.begin(), progress.end(),
                      [](const PupilProgress &a, const PupilProgress &b) {

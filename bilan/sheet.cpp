@@ -98,6 +98,15 @@ void Sheet::frame(const QRectF &mm, const QColor &colour, double width)
     m_painter.drawRect(toDevice(mm));
 }
 
+void Sheet::hatch(const QRectF &mm, const QColor &colour, double width, double step)
+{
+    m_painter.save();
+    m_painter.setClipRect(toDevice(mm));
+    for (double x = mm.left() - mm.height(); x < mm.right(); x += step)
+        stroke({x, mm.bottom(), x + mm.height(), mm.top()}, colour, width);
+    m_painter.restore();
+}
+
 void Sheet::drawFooter()
 {
     const QFont kept = m_painter.font();

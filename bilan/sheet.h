@@ -47,6 +47,8 @@ public:
     void stroke(const QLineF &mm, const QColor &colour, double width,
                 Qt::PenStyle style = Qt::SolidLine);
     void frame(const QRectF &mm, const QColor &colour, double width);
+    // Lines rising to the right across the area, `step` apart, clipped to it.
+    void hatch(const QRectF &mm, const QColor &colour, double width, double step);
 
     // A new page, with the footer of the one being left.
     void newPage();

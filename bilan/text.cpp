@@ -4,6 +4,7 @@
 
 #include "bilan/french.h"
 #include "bilan/names.h"
+#include "bilan/sums.h"
 #include "bilan/wording.h"
 
 #include <QRegularExpression>
@@ -54,6 +55,50 @@ QString csvField(QString text)
 QString dateIn(DateForm form, const QDate &date)
 {
     return form == DateForm::Iso ? isoDate(date) : frenchDate(date);
+}
+// For the spreadsheet, after the reason: the number of series the detail
+// tells, then a column per sum that a pupil of the class answered in the period: a teacher
+// sorts on "4+5" to see who still counts it. A pupil without detail says so
+// once, and leaves the sums empty.
+QList<SumKey> answeredSums(const QList<PupilSums> &pupils)
+{
+    QList<SumKey> answered;
+    for (const SumKey &key : drawableSums()) {
+        if (std::any_of(pupils.begin(), pupils.end(),
+                        [&](const PupilSums &p) { return p.cells.contains(key); }))
+            answered.append(key);
+    }
+    return answered;
+}
+
+QStringList sumHeadings(const QList<SumKey> &sums)
+{
+    QStringList headings{QStringLiteral("Séries détaillées")};
+    for (const SumKey &key : sums)
+        headings.append(key.text());
+    return headings;
+}
+
+QStringList sumCells(const PupilSums &sums, const QList<SumKey> &columns)
+{
+    QStringList cells;
+    switch (sums.state) {
+    case DetailState::None:
+        cells.append(noDetailText());
+        break;
+    case DetailState::Unreadable:
+        cells.append(unreadableDetailText());
+        break;
+    case DetailState::Read:
+        cells.append(QString::number(sums.series));
+        break;
+    }
+    for (const SumKey &key : columns) {
+        const Knowing knowing = sums.cell(key).knowing();
+        cells.append(sums.hasDetail() && knowing != Knowing::Unseen ? knowingWord(knowing)
+                                                                    : QString());
+    }
+    return cells;
 }
 } // namespace
 
@@ -271,7 +316,9 @@ QString classTable(const ClassReport &report, const Period &period, const QDate 
     // Under the table, where the terminal leaves the eye once it is written.
     const QString shown = french(QStringLiteral("Période : %1\n"))
                               .arg(wording::reportPeriod(period.from, periodEnd(period, today)));
-    return table + u'\n' + shown + wrapped(wording::terminalLegend(), terminalWidth);
+    const QList<PupilSums> sums = classSums(report, period);
+    return table + u'\n' + shown + wrapped(french(togetherText(sums)), terminalWidth) +
+           wrapped(wording::terminalLegend(), terminalWidth);
 }
 
 QString classCsv(const ClassReport &report, const Period &period, const QDate &today, CsvForm form)
@@ -279,7 +326,9 @@ QString classCsv(const ClassReport &report, const Period &period, const QDate &t
     const bool places = report.severalPlaces;
     // Each row says the period it was counted over, so that a sheet pasted
     // beside another keeps it.
-    QList<QStringList> rows{classHeadings(places, ClassColumns::Full) +
+    const QList<PupilSums> sums = classSums(report, period);
+    const QList<SumKey> columns = answeredSums(sums);
+    QList<QStringList> rows{classHeadings(places, ClassColumns::Full) + sumHeadings(columns) +
                             QStringList{QStringLiteral("Lignes illisibles"),
                                         QStringLiteral("Période du"),
                                         QStringLiteral("Période au")}};
@@ -288,6 +337,7 @@ QString classCsv(const ClassReport &report, const Period &period, const QDate &t
     for (const PupilProgress &progress : classProgress(report, period, today)) {
         const Pupil pupil = withinPeriod(report.pupils[progress.index], period);
         rows.append(classCells(pupil, progress, places, end, DateForm::Iso, ClassColumns::Full));
+        rows.last() += sumCells(sums[progress.index], columns);
         rows.last().append(pupil.readable ? QString::number(pupil.unreadableLines) : unknown);
         rows.last() += shown;
     }
@@ -313,7 +363,8 @@ QString historyText(const Pupil &pupil, bool places, const Period &period, const
     const QList<QStringList> series = historyRows(pupil, false, DateForm::French);
     for (qsizetype i = 0; i < series.size(); ++i)
         rows.append(QStringList{QString::number(i + 1)} + series[i]);
-    return text + u'\n' + aligned(rows, {true, false, true, true, false});
+    return text + u'\n' + aligned(rows, {true, false, true, true, false}) + u'\n' +
+           wrapped(french(sumsText(pupilSums(pupil, period))), terminalWidth);
 }
 
 } // namespace bilan

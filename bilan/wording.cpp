@@ -34,6 +34,19 @@ QString stuckReason(qint32 level, const QDate &since, qsizetype series,
     return reason;
 }
 
+QString countingReason(const QStringList &sums, qsizetype peeked, qsizetype answers)
+{
+    return QStringLiteral("compte encore sur les doigts\u00a0: %1 (regarde %2\u00a0fois sur %3)")
+        .arg(sums.join(QStringLiteral(", ")))
+        .arg(peeked)
+        .arg(answers);
+}
+
+QString wrongSumsReason(const QStringList &sums)
+{
+    return QStringLiteral("se trompe sur\u00a0: %1").arg(sums.join(QStringLiteral(", ")));
+}
+
 QString stoppedReason(const QDate &lastPlayed, qsizetype classDays)
 {
     return QStringLiteral("plus de série depuis le %1 (%2)")

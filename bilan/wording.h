@@ -24,6 +24,11 @@ namespace bilan::wording {
 QString stuckReason(qint32 level, const QDate &since, qsizetype series,
                     std::optional<qsizetype> classDays = std::nullopt,
                     const QDate &countedFrom = QDate());
+// What the detail adds for a stuck pupil: "compte encore sur les doigts :
+// 4+5, 5+3, 5+4 (regarde 2 fois sur 3)", the peeks being the answers to
+// those sums given after a peek; "se trompe sur : 4+1, 3+2".
+QString countingReason(const QStringList &sums, qsizetype peeked, qsizetype answers);
+QString wrongSumsReason(const QStringList &sums);
 QString stoppedReason(const QDate &lastPlayed, qsizetype classDays);
 QString noSeriesReason();
 QString unreadableReason(bool fileRead);

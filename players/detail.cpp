@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,64 +24,96 @@ namespace {
 constexpr char16_t lostNotes[] = u"/details-perdus";
 constexpr int maxLostNotes = 200;
 
-// A whole number of at most `digits` decimal digits, nothing else.
-bool readNumber(QByteArrayView text, int digits, qint64 &value)
+// A series' line is read in one pass, in place: a school year of detail
+// holds some 65,000 problems, which the report reads for every pupil.
+class LineReader
 {
-    // Only as written: no sign, no leading zero.
-    if (text.isEmpty() || text.size() > digits || (text.size() > 1 && text[0] == '0'))
-        return false;
-    value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
+public:
+    explicit LineReader(QByteArrayView line) : p(line.begin()), end(line.end()) {}
 
-bool readProblem(QByteArrayView field, ProblemDetail &problem)
-{
-    qsizetype begin = 0;
-    qint64 values[4] = {};
-    const int digits[4] = {3, 3, 1, 7};
-    for (int i = 0; i < 4; ++i) {
-        const qsizetype end = i < 3 ? field.indexOf(':', begin) : field.size();
-        if (end < 0 || !readNumber(field.sliced(begin, end - begin), digits[i], values[i]))
+    bool atEnd() const { return p == end; }
+
+    // A whole number of at most `digits` decimal digits, written as the
+    // program writes it (no sign, no leading zero), then the separator when
+    // one is asked for.
+    bool number(int digits, char separator, qint64 &value)
+    {
+        const char *const start = p;
+        value = 0;
+        while (p != end && *p >= '0' && *p <= '9') {
+            if (p - start == digits)
+                return false;
+            value = value * 10 + (*p++ - '0');
+        }
+        if (p == start || (p - start > 1 && *start == '0'))
             return false;
-        begin = end + 1;
+        return separator == 0 || take(separator);
     }
-    if (values[0] < 1 || values[2] > 1 || values[1] > maxDetailPeeks)
-        return false;
-    problem = {qint32(values[0]), qint32(values[1]), values[2] == 1, values[3]};
-    return true;
-}
+
+    // The day as yyyy-MM-dd, then a space.
+    bool date(QDate &day)
+    {
+        if (end - p < 11 || p[4] != '-' || p[7] != '-' || p[10] != ' ')
+            return false;
+        for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+        const auto digits = [this](int from, int count) {
+            int value = 0;
+            for (int i = from; i < from + count; ++i)
+                value = value * 10 + (p[i] - '0');
+            return value;
+        };
+        day = QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+        p += 11;
+        return day.isValid();
+    }
+
+    // numero:regards:1|0:milliseconds, then a space before the next one or
+    // the end of the line.
+    bool problem(ProblemDetail &problem)
+    {
+        qint64 numero = 0, regards = 0, right = 0, ms = 0;
+        if (!number(3, ':', numero) || !number(3, ':', regards) || !number(1, ':', right) ||
+            !number(7, 0, ms) || numero < 1 || right > 1 || regards > maxDetailPeeks)
+            return false;
+        if (p != end && (!take(' ') || p == end))
+            return false;
+        problem = {qint32(numero), qint32(regards), right == 1, ms};
+        return true;
+    }
+
+private:
+    bool take(char c)
+    {
+        if (p == end || *p != c)
+            return false;
+        ++p;
+        return true;
+    }
+
+    const char *p;
+    const char *const end;
+};
 
 bool readSeries(QByteArrayView line, SeriesDetail &series)
 {
     if (line.size() > maxDetailLineBytes)
         return false;
-    const QList<QByteArray> fields = line.toByteArray().split(' ');
-    if (fields.size() < 3 || fields.size() > 2 + maxDetailProblems)
+    // The date and the level, then a field per problem.
+    const qsizetype problems = std::count(line.begin(), line.end(), ' ') - 1;
+    if (problems < 1 || problems > maxDetailProblems)
         return false;
-    const QByteArray &date = fields[0];
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-')
-        return false;
-    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (date[i] < '0' || date[i] > '9')
-            return false;
-    series.date = QDate::fromString(QString::fromLatin1(fields[0]), Qt::ISODate);
+    LineReader reader(line);
     qint64 level = 0;
-    if (!series.date.isValid() || !readNumber(fields[1], 3, level) || level < 1)
+    if (!reader.date(series.date) || !reader.number(3, ' ', level) || level < 1)
         return false;
     series.level = qint32(level);
-    series.problems.clear();
-    for (qsizetype i = 2; i < fields.size(); ++i) {
-        ProblemDetail problem;
-        if (!readProblem(fields[i], problem))
+    series.problems.resize(problems);
+    for (ProblemDetail &problem : series.problems)
+        if (!reader.problem(problem))
             return false;
-        series.problems.append(problem);
-    }
-    return true;
+    return reader.atEnd();
 }
 
 QString cannotWrite()
@@ -137,26 +170,40 @@ QByteArray detailLine(const SeriesDetail &series)
     return line;
 }
 
-DetailRead parseDetail(QByteArrayView bytes)
+qsizetype forEachSeries(QByteArrayView bytes, const std::function<void(const SeriesDetail &)> &take)
 {
     if (bytes.size() > maxDetailBytes)
         throw FileError(
             QStringLiteral("Le détail dépasse %1 Mo.").arg(maxDetailBytes / (1024 * 1024)));
-    QByteArray text = bytes.toByteArray();
-    normalizeLineEnds(text);
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines[0] != detailHeading)
-        throw FileError(QStringLiteral("Le détail n'est pas de la version 1."));
-    DetailRead read;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines[i].isEmpty() && i == lines.size() - 1)
-            break;
-        SeriesDetail series;
-        if (readSeries(lines[i], series))
-            read.series.append(std::move(series));
-        else
-            ++read.unreadable;
+    // Only a file with other ends of line than the program's is copied.
+    QByteArray normalized;
+    QByteArrayView text = bytes;
+    if (text.contains('\r')) {
+        normalized = bytes.toByteArray();
+        normalizeLineEnds(normalized);
+        text = normalized;
     }
+    qsizetype end = text.indexOf('\n');
+    if (text.first(end < 0 ? text.size() : end) != QByteArrayView(detailHeading))
+        throw FileError(QStringLiteral("Le détail n'est pas de la version 1."));
+    qsizetype unreadable = 0;
+    SeriesDetail series;
+    while (end >= 0 && end + 1 < text.size()) {
+        const qsizetype begin = end + 1;
+        end = text.indexOf('\n', begin);
+        if (readSeries(text.sliced(begin, (end < 0 ? text.size() : end) - begin), series))
+            take(series);
+        else
+            ++unreadable;
+    }
+    return unreadable;
+}
+
+DetailRead parseDetail(QByteArrayView bytes)
+{
+    DetailRead read;
+    read.unreadable =
+        forEachSeries(bytes, [&](const SeriesDetail &series) { read.series.append(series); });
     return read;
 }
 
@@ -165,17 +212,26 @@ QString detailPath(const QString &dataDir, const QString &name)
     return dataDir + QString::fromUtf16(detailDirectory) + u'/' + name;
 }
 
-DetailRead readDetail(const QString &dataDir, const QString &name)
+qsizetype forEachSeries(const QString &dataDir, const QString &name,
+                        const std::function<void(const SeriesDetail &)> &take)
 {
     const QString path = detailPath(dataDir, name);
     const std::optional<FileRead> read = readIfPresent(path);
     if (!read)
-        return {};
+        return 0;
     try {
-        return parseDetail(read->bytes);
+        return forEachSeries(read->bytes, take);
     } catch (const FileError &e) {
         throw FileError(QStringLiteral("%1 : %2").arg(quoted(path), e.message()));
     }
+}
+
+DetailRead readDetail(const QString &dataDir, const QString &name)
+{
+    DetailRead read;
+    read.unreadable = forEachSeries(
+        dataDir, name, [&](const SeriesDetail &series) { read.series.append(series); });
+    return read;
 }
 
 void recordDetail(const QString &dataDir, const QString &name, const QByteArray &line)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What a pupil did with each problem of a series, kept beside the pupil's
 // file in a folder of its own that the pupil list never shows. The file is
 // "calcul-mental détail 1", then one line per recorded series: the date
@@ -67,10 +69,18 @@ struct DetailRead
 // skipped.
 DetailRead parseDetail(QByteArrayView bytes);
 
+// The same, handing each series that reads to `take` as it is read (the
+// same object each time, its problems replaced), so that a year of detail
+// is summed without being kept; returns how many lines did not read.
+qsizetype forEachSeries(QByteArrayView bytes,
+                        const std::function<void(const SeriesDetail &)> &take);
+
 // The detail file of a pupil, and what it holds: empty when there is none.
 // Throws FileError naming it, as readFile does, and as parseDetail does.
 QString detailPath(const QString &dataDir, const QString &name);
 DetailRead readDetail(const QString &dataDir, const QString &name);
+qsizetype forEachSeries(const QString &dataDir, const QString &name,
+                        const std::function<void(const SeriesDetail &)> &take);
 
 // Adds a series' line to the pupil's detail file, under the data
 // directory's lock, as a pupil's file is written: a new file put in place

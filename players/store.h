@@ -261,9 +261,14 @@ public:
     void record(const QString &name, qint32 niveau, const QByteArray &line) const;
 
     // The pupil's detail file (see detail.h): what it holds, empty when
-    // there is none; a series' line added to it; the details that could not
-    // be written, for the teacher.
+    // there is none, whole or series by series; a series' line added to it;
+    // the details that could not be written, for the teacher.
     DetailRead detail(const QString &name) const { return readDetail(dir, name); }
+    qsizetype eachDetailSeries(const QString &name,
+                               const std::function<void(const SeriesDetail &)> &take) const
+    {
+        return forEachSeries(dir, name, take);
+    }
     void recordDetail(const QString &name, const QByteArray &line) const
     {
         players::recordDetail(dir, name, line);

@@ -9,6 +9,7 @@
 #include "bilan/pdf.h"
 #include "bilan/report.h"
 #include "otheraccount.h"
+#include "players/detail.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,22 @@ struct Home
         QFile f(dataDir() + name);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write the fixture file");
+    }
+    // The pupil's detail file: its heading, then these series' lines.
+    void writeDetail(const QString &name, const QList<QByteArray> &lines) const
+    {
+        writeDetailIn(dataDir(), name, lines);
+    }
+    static void writeDetailIn(const QString &dataDir, const QString &name,
+                              const QList<QByteArray> &lines)
+    {
+        QDir().mkpath(dataDir + QStringLiteral(".detail"));
+        QFile f(players::detailPath(dataDir, name));
+        QByteArray bytes = QByteArray(players::detailHeading) + '\n';
+        for (const QByteArray &line : lines)
+            bytes += line + '\n';
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture detail");
     }
 };
 
@@ -238,6 +255,18 @@ inline QList<QImage> render(const QString &pdf)
              .entryList({info.fileName() + QStringLiteral("-page-*.png")}, QDir::Files, QDir::Name))
         pages.append(QImage(info.path() + u'/' + png).convertToFormat(QImage::Format_RGB32));
     return pages;
+}
+
+// The text of a PDF's pages, its spaces made plain ones.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0)
+        return {};
+    QString page = QString::fromUtf8(text.readAllStandardOutput());
+    page.replace(QChar(0x00a0), u' ').replace(QChar(0x202f), u' ');
+    return page.simplified();
 }
 
 inline int px(double mm)

@@ -227,19 +227,21 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
     const QStringList until{QStringLiteral("--jusqu-au"), QStringLiteral("16/12/2026")};
     const Run csv = runReport(home, QStringList{QStringLiteral("--csv")} + until);
     QCOMPARE(csv.exitCode, 0);
-    QCOMPARE(
-        csv.text(),
-        QStringLiteral("Élève,Niveau,Au niveau depuis,Séries au niveau,Derniers "
-                       "points au niveau,Meilleurs points au niveau,Séries,Dernière "
-                       "série,Meilleurs points,Séries en 7\u00a0jours,À "
-                       "aider,Pourquoi,Lignes illisibles,Période du,Période au\r\n"
-                       "zoé,1,,0,,,0,,,0,aucune,aucune série enregistrée,0,,"
-                       "2026-12-16\r\n"
-                       "Émile,?,?,?,?,?,1,2012-03-09,7,0,?,niveau illisible dans le "
-                       "fichier,0,,2026-12-16\r\n"
-                       "\"Dupont, \"\"Jo\"\"; fils\",10,2012-03-10,1,10,10,1,2012-03-10,10,0,,,0,,"
-                       "2026-12-16\r\n"
-                       "Léa,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,,0,,2026-12-16\r\n"));
+    QCOMPARE(csv.text(),
+             QStringLiteral(
+                 "Élève,Niveau,Au niveau depuis,Séries au niveau,Derniers "
+                 "points au niveau,Meilleurs points au niveau,Séries,Dernière "
+                 "série,Meilleurs points,Séries en 7\u00a0jours,À "
+                 "aider,Pourquoi,Séries détaillées,Lignes illisibles,Période du,Période au\r\n"
+                 "zoé,1,,0,,,0,,,0,aucune,aucune série enregistrée,pas encore de détail,0,,"
+                 "2026-12-16\r\n"
+                 "Émile,?,?,?,?,?,1,2012-03-09,7,0,?,niveau illisible dans le "
+                 "fichier,pas encore de détail,0,,2026-12-16\r\n"
+                 "\"Dupont, \"\"Jo\"\"; fils\",10,2012-03-10,1,10,10,1,2012-03-10,10,0,,,"
+                 "pas encore de détail,0,,"
+                 "2026-12-16\r\n"
+                 "Léa,2,2012-03-05,1,4,4,2,2012-03-06,12,0,,,pas encore de détail,0,,"
+                 "2026-12-16\r\n"));
 
     // What a French spreadsheet opens without asking: a byte-order mark,
     // semicolons, and the name quoted for its comma and its semicolon.
@@ -248,7 +250,7 @@ Léa                    2  05/03/2012     1    4    4  06/03/2012    0  -)")
     QVERIFY(sheet.out.startsWith("\xef\xbb\xbfÉlève;Niveau;Au niveau depuis;"));
     QVERIFY2(sheet.text().contains(QStringLiteral(
                  "\r\n\"Dupont, \"\"Jo\"\"; fils\";10;2012-03-10;1;10;10;1;2012-03-10;"
-                 "10;0;;;0;;2026-12-16\r\n")),
+                 "10;0;;;pas encore de détail;0;;2026-12-16\r\n")),
              sheet.out.constData());
 
     QCOMPARE(snapshot(home.rawDataDir()), before);
@@ -309,10 +311,10 @@ void TestBilan::namesAreSafeInTableAndCsv()
 
     QCOMPARE(bilan::classCsv(report, {}, today, bilan::CsvForm::Rfc4180)
                  .section(QStringLiteral("\r\n"), 1),
-             csvCell + QStringLiteral(",1,,0,,,0,,,0,,,0,,2026-12-16\r\n"));
+             csvCell + QStringLiteral(",1,,0,,,0,,,0,,,pas encore de détail,0,,2026-12-16\r\n"));
     QCOMPARE(bilan::classCsv(report, {}, today, bilan::CsvForm::Spreadsheet)
                  .section(QStringLiteral("\r\n"), 1),
-             csvCell + QStringLiteral(";1;;0;;;0;;;0;;;0;;2026-12-16\r\n"));
+             csvCell + QStringLiteral(";1;;0;;;0;;;0;;;pas encore de détail;0;;2026-12-16\r\n"));
 }
 
 void TestBilan::invisibleCharactersAreEscapedAsRegistrationSeesThem_data()
@@ -478,15 +480,18 @@ void TestBilan::entriesThatCannotBeReadGiveQuestionMarks()
     const QStringList records = run.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(records.size(), 1 + 1 + unreadable.size());
     // Files that cannot be read come first, for the teacher to look at.
-    QCOMPARE(records.last(), QStringLiteral("Anna,3,,0,,,0,,,0,,,0,,2026-12-16"));
+    QCOMPARE(records.last(),
+             QStringLiteral("Anna,3,,0,,,0,,,0,,,pas encore de détail,0,,2026-12-16"));
     const QStringList notes = run.err.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(notes.size(), unreadable.size());
     for (qsizetype i = 0; i < unreadable.size(); ++i) {
         QVERIFY2(records[1 + i].startsWith(unreadable[i] + QStringLiteral(",?,?,?,?,?,")),
                  qPrintable(records[1 + i]));
-        QVERIFY2(records[1 + i].endsWith(QStringLiteral(",?,fichier illisible,?,,2026-12-16")) ||
-                     records[1 + i].endsWith(
-                         QStringLiteral(",?,niveau illisible dans le fichier,?,,2026-12-16")),
+        QVERIFY2(records[1 + i].endsWith(
+                     QStringLiteral(",?,fichier illisible,pas encore de détail,?,,2026-12-16")) ||
+                     records[1 + i].endsWith(QStringLiteral(
+                         ",?,niveau illisible dans le fichier,pas encore de détail,?,,"
+                         "2026-12-16")),
                  qPrintable(records[1 + i]));
         QVERIFY2(notes[i].startsWith(bilan::french(QStringLiteral("calcul-mental-bilan : « ") +
                                                    unreadable[i] + QStringLiteral(" » : "))),
@@ -547,12 +552,13 @@ void TestBilan::aClassFromSeveralPlaces()
     QCOMPARE(run.exitCode, 0);
     // Those who have not played while the class did come first.
     QCOMPARE(run.text().section(QStringLiteral("\r\n"), 1),
-             QStringLiteral("Ali,tom,3,,0,,,0,,,0,aucune,aucune série enregistrée,0,"
-                            "2012-03-01,2026-12-16\r\n"
-                            "Jo,tom,1,,0,,,0,,,0,aucune,aucune série enregistrée,0,"
-                            "2012-03-01,2026-12-16\r\n"
-                            "Jo,lea,2,2012-03-05,0,,,1,2012-03-05,12,0,,,0,2012-03-01,"
-                            "2026-12-16\r\n"));
+             QStringLiteral(
+                 "Ali,tom,3,,0,,,0,,,0,aucune,aucune série enregistrée,pas encore de détail,0,"
+                 "2012-03-01,2026-12-16\r\n"
+                 "Jo,tom,1,,0,,,0,,,0,aucune,aucune série enregistrée,pas encore de détail,0,"
+                 "2012-03-01,2026-12-16\r\n"
+                 "Jo,lea,2,2012-03-05,0,,,1,2012-03-05,12,0,,,pas encore de détail,0,2012-03-01,"
+                 "2026-12-16\r\n"));
     QVERIFY(run.text().startsWith(QStringLiteral("Élève,Dossier,Niveau,")));
     QCOMPARE(run.err, bilan::french(QStringLiteral("calcul-mental-bilan : le dossier « %1 "
                                                    "» ne peut pas être lu : %2\n")
@@ -596,7 +602,7 @@ void TestBilan::historyOfOnePupil()
                       "a\nNiveau\xc2\xa0: 4\nSéries\xc2\xa0: 5\n\n"
                       "N°  Date        Niveau  Points  Passe au niveau suivant\n"
                       "--  ----------  ------  ------  -----------------------\n" +
-                          fileOf(lines));
+                          fileOf(lines) + "\nSommes\xc2\xa0: pas encore de d\xc3\xa9tail.\n");
 
     const Run csv = runReport(home, {QStringLiteral("--eleve=Max"), QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);

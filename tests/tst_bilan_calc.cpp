@@ -56,6 +56,11 @@ void TestBilanCalc::spreadsheetKeepsItsColumnsInLibreOffice()
     Home home;
     writeRealClass(home);
     home.write(QStringLiteral("Dupont, Jo; fils"), fileOf({levelHeading, "1", resultsHeading}));
+    // Noé's detail gives a sum of each knowing, and his reason a semicolon;
+    // Zoé's a sum of three cards. Sums must stay text, never be worked out.
+    home.writeDetail(QStringLiteral("Noé"),
+                     {"2026-12-10 3 17:1:1:4000 17:2:1:5000 19:0:1:900 9:0:0:1500 9:0:1:800"});
+    home.writeDetail(QStringLiteral("Zoé"), {"2026-12-11 16 31:0:1:900"});
     QTemporaryDir out;
     const QString sheet = out.filePath(QStringLiteral("bilan.csv"));
     const Run run = runBilan(home,
@@ -90,8 +95,18 @@ void TestBilanCalc::spreadsheetKeepsItsColumnsInLibreOffice()
     QStringList headings;
     for (const QString &heading : bilan::classHeadings(false, bilan::ClassColumns::Full))
         headings.append(bilan::french(heading));
+    const QStringList sums{QStringLiteral("3+0"), QStringLiteral("4+1"), QStringLiteral("5+0"),
+                           QStringLiteral("5+3+0")};
+    headings += QStringList{QStringLiteral("Séries détaillées")} + sums;
     headings += {QStringLiteral("Lignes illisibles"), QStringLiteral("Période du"),
                  QStringLiteral("Période au")};
+    const qsizetype detailColumn = headings.indexOf(QStringLiteral("Séries détaillées"));
+    const QMap<QString, QStringList> detailCells{
+        {QStringLiteral("Noé"),
+         {QStringLiteral("1"), QStringLiteral("se trompe"), QStringLiteral("compte encore"),
+          QStringLiteral("par cœur"), QString()}},
+        {QStringLiteral("Zoé"),
+         {QStringLiteral("1"), QString(), QString(), QString(), QStringLiteral("par cœur")}}};
     const qsizetype reasonColumn = headings.indexOf(QStringLiteral("Pourquoi"));
     int withComma = 0;
     for (qsizetype i = 0; i < progress.size(); ++i) {
@@ -99,6 +114,11 @@ void TestBilanCalc::spreadsheetKeepsItsColumnsInLibreOffice()
         QVERIFY2(row.size() == headings.size(), qPrintable(row.join(u'|')));
         QCOMPARE(row[0], bilan::french(progress[i].name));
         QCOMPARE(row[reasonColumn], bilan::french(progress[i].reason));
+        const QStringList none{QStringLiteral("pas encore de détail"), {}, {}, {}, {}};
+        QCOMPARE(row.mid(detailColumn, 1 + sums.size()), detailCells.value(progress[i].name, none));
+        if (progress[i].name == u"Noé")
+            QVERIFY2(row[reasonColumn].contains(QStringLiteral("compte encore sur les doigts")),
+                     qPrintable(row[reasonColumn]));
         withComma += progress[i].reason.contains(u',') ? 1 : 0;
     }
     QCOMPARE(rows[0], headings);

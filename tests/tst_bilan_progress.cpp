@@ -230,7 +230,7 @@ void TestBilanProgress::pupilsWhoNeedHelpComeFirst()
     QCOMPARE(records.size(), 1 + 8);
     QCOMPARE(records[2], QStringLiteral("Noé,3,2026-09-03,179,7,8,180,2026-12-16,11,11,"
                                         "bloqué,\"au niveau 3 depuis le 03/09/2026, "
-                                        "179\u00a0séries\",0,,2026-12-16"));
+                                        "179\u00a0séries\",pas encore de détail,0,,2026-12-16"));
 }
 
 void TestBilanProgress::periodLimitsTheReport()
@@ -247,11 +247,11 @@ void TestBilanProgress::periodLimitsTheReport()
     const QString jules = records.filter(QRegularExpression(QStringLiteral("^Jules,"))).value(0);
     QCOMPARE(jules, QStringLiteral("Jules,2,2026-09-10,7,3,8,8,2026-10-14,14,1,bloqué,\"au "
                                    "niveau 2 depuis le 10/09/2026 (28\u00a0jours de classe), "
-                                   "7\u00a0séries\",0,,2026-10-15"));
+                                   "7\u00a0séries\",pas encore de détail,0,,2026-10-15"));
     const QString lea = records.filter(QRegularExpression(QStringLiteral("^Léa,"))).value(0);
     // The level she played then is the level of her first series after.
     QCOMPARE(lea, QStringLiteral("Léa,1,,0,,,0,,,0,aucune,aucune série "
-                                 "enregistrée,0,,2026-10-15"));
+                                 "enregistrée,pas encore de détail,0,,2026-10-15"));
 
     // Her own history keeps the days of the period only.
     const Run november =
