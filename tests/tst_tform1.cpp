@@ -434,6 +434,13 @@ void TestTForm1::iconAndLogo()
     QCOMPARE(quint8(bytes[6]), quint8(99));
     QCOMPARE(quint8(bytes[7]), quint8(99));
     QCOMPARE(quint8(bytes[12]), quint8(32));
+    // The window's icon is that picture, with its transparency.
+    const QIcon icon = programIcon();
+    QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(99, 99)});
+    const QImage shown = icon.pixmap(QSize(99, 99)).toImage();
+    QVERIFY(shown.hasAlphaChannel());
+    QCOMPARE(shown.pixelColor(0, 0).alpha(),
+             QImage::fromData(bytes, "ICO").pixelColor(0, 0).alpha());
 
     const QImage start(QStringLiteral(":/layout/commencer"));
     QCOMPARE(start.size(), QSize(240, 128));

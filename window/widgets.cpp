@@ -276,6 +276,14 @@ void registerEmbeddedResources()
     Q_UNUSED(registered);
 }
 
+QIcon programIcon()
+{
+    // The resource has no suffix: named by its format, it is read by the
+    // ICO reader alone, where QIcon(path) would first look its type up in
+    // the system's MIME database, a millisecond of the start.
+    return QPixmap::fromImage(QImage(QStringLiteral(":/ICO/MAINICON"), "ICO"));
+}
+
 const QPixmap &embeddedPicture(const QString &name, qreal devicePixelRatio)
 {
     static QHash<QString, QPixmap> cache;

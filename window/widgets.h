@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
@@ -159,6 +160,9 @@ protected:
 
 // Registers the compiled-in layout and pictures; safe to call more than once.
 void registerEmbeddedResources();
+
+// The program's icon, from the embedded "ICO/MAINICON".
+QIcon programIcon();
 
 // The embedded picture of that name (for instance "PNG/5"), loaded once and
 // kept for the run; a double-resolution variant is used on dense screens.
