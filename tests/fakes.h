@@ -66,6 +66,9 @@ public:
     }
     // Shows the window; false when it never came on screen.
     [[nodiscard]] bool show();
+    // Takes the entry panel off the play area, as the start of a series
+    // does: the play area's captions then have their faces.
+    void uncoverPlayArea() { widget("Entree")->hide(); }
     QString dataDir() const;
     QString pupilPath(const QString &name) const { return dataDir() + name; }
     // Writes a pupil's file directly, bypassing the program.

@@ -92,6 +92,7 @@ void TestDesktop::layoutFontsHaveMetricCompatibleFaces()
 
     // The window's own label, as the layout set it up.
     WindowFixture f;
+    f.uncoverPlayArea();
     const auto *widget = f.form().findChild<TLabel *>(label);
     QVERIFY(widget);
     QCOMPARE(widget->font().family(), family);

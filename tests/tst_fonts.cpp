@@ -85,6 +85,7 @@ void TestFonts::layoutFontsGetTheirFaces()
 {
     QFETCH(QString, face);
     WindowFixture f;
+    f.uncoverPlayArea();
     const auto *widget =
         f.form().findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(widget);
@@ -129,6 +130,7 @@ void TestFonts::captionsFitTheirControls()
     QFETCH(QSize, room);
     WindowFixture f;
     QVERIFY(f.show());
+    f.uncoverPlayArea();
     auto *widget = f.form().findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(widget);
     const QFontMetrics metrics(widget->font());

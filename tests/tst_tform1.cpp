@@ -23,6 +23,7 @@ private slots:
     void components_data();
     void components();
     void stackingFollowsCreationOrder();
+    void playAreaTakesItsFacesWhenUncovered();
     void menuItemsInOrder();
     void timersAtStart();
     void tictacCountsEachPeriodOnce();
@@ -136,8 +137,36 @@ void TestTForm1::components()
     QTEST(!w->isHidden(), "shown");
     QTEST(w->isEnabled(), "enabled");
     QTEST(textOf(w), "text");
+    f.uncoverPlayArea();
     if (!font.isEmpty())
         QCOMPARE(QStringLiteral("%1 %2").arg(w->font().family()).arg(w->font().pixelSize()), font);
+}
+
+void TestTForm1::playAreaTakesItsFacesWhenUncovered()
+{
+    WindowFixture f;
+    auto *sum = f.widget<TLabel>("Label6");
+    auto *answer = f.widget<QLineEdit>("Edit1");
+    // Under the entry panel the play area waits for its faces, which the
+    // entry screen's own controls have from the start.
+    QCOMPARE(f.widget("Label5")->font().family(), QStringLiteral("Ubuntu"));
+    QCOMPARE(f.widget("Edit2")->font().family(), QStringLiteral("Palatino"));
+    QVERIFY(sum->font().family() != QStringLiteral("Arial"));
+    QVERIFY(answer->font().family() != QStringLiteral("Geneva"));
+
+    f.form().jouer();
+    QVERIFY(f.widget("Entree")->isHidden());
+    QCOMPARE(sum->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(sum->font().pixelSize(), 48);
+    // Sized to its caption in that face.
+    const QFontMetrics arial(sum->font());
+    QCOMPARE(sum->size(), arial
+                              .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop,
+                                            QStringLiteral("5+4+2"))
+                              .size());
+    QCOMPARE(answer->font().family(), QStringLiteral("Geneva"));
+    QCOMPARE(f.widget("BitBtn2")->font().family(), QStringLiteral("Ubuntu"));
+    QCOMPARE(f.widget("Label4")->font().pixelSize(), 32);
 }
 
 void TestTForm1::stackingFollowsCreationOrder()
@@ -434,6 +463,13 @@ void TestTForm1::iconAndLogo()
     QCOMPARE(quint8(bytes[6]), quint8(99));
     QCOMPARE(quint8(bytes[7]), quint8(99));
     QCOMPARE(quint8(bytes[12]), quint8(32));
+    // The window's icon is that picture, with its transparency.
+    const QIcon icon = programIcon();
+    QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(99, 99)});
+    const QImage shown = icon.pixmap(QSize(99, 99)).toImage();
+    QVERIFY(shown.hasAlphaChannel());
+    QCOMPARE(shown.pixelColor(0, 0).alpha(),
+             QImage::fromData(bytes, "ICO").pixelColor(0, 0).alpha());
 
     const QImage start(QStringLiteral(":/layout/commencer"));
     QCOMPARE(start.size(), QSize(240, 128));

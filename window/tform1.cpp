@@ -32,7 +32,14 @@ TForm1::TForm1(GameState &state, Services services, QWidget *parent)
     registerEmbeddedResources();
     ui.setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint);
-    applyLayoutSettings(this);
+    // The play area lies under the entry panel until a series starts: its
+    // captions get their faces when the panel first leaves it, not before
+    // the entry screen is drawn.
+    for (QWidget *w :
+         ui.Entree->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != ui.Entree)
+            facesLater.append(w);
+    applyLayoutSettings(this, facesLater);
     // A pupil's file can hold thousands of lines: one line height for all
     // spares laying out every item.
     ui.ListBox1->setUniformItemSizes(true);
@@ -111,6 +118,7 @@ void TForm1::wireEvents()
             [this] { ComboBox1Change(ui.ComboBox1); });
     ui.Edit1->installEventFilter(this);
     ui.Edit2->installEventFilter(this);
+    ui.Entree->installEventFilter(this);
 }
 
 namespace {
@@ -138,6 +146,8 @@ bool bypassesKeyFilter(QEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui.Entree && event->type() == QEvent::HideToParent && !facesLater.isEmpty())
+        applyLayoutFonts(std::exchange(facesLater, {}));
     if (watched == ui.Edit2 && event->type() == QEvent::MouseButtonDblClick) {
         Edit2DblClick(ui.Edit2);
         return true;

@@ -130,6 +130,9 @@ private:
     GameState &g;
     Services services;
     Ui::TForm1 ui;
+    // The play area's widgets, until the entry panel first leaves them and
+    // they are given their layout's fonts.
+    QWidgetList facesLater;
     QImage gaugeBitmap;
     // Which pupil a series is for, which levels it records, and the series
     // owed since their recording failed.

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace {
 // Light on the top and left edges, dark on the others: raised; the other
@@ -276,6 +277,14 @@ void registerEmbeddedResources()
     Q_UNUSED(registered);
 }
 
+QIcon programIcon()
+{
+    // The resource has no suffix: named by its format, it is read by the
+    // ICO reader alone, where QIcon(path) would first look its type up in
+    // the system's MIME database, a millisecond of the start.
+    return QPixmap::fromImage(QImage(QStringLiteral(":/ICO/MAINICON"), "ICO"));
+}
+
 const QPixmap &embeddedPicture(const QString &name, qreal devicePixelRatio)
 {
     static QHash<QString, QPixmap> cache;
@@ -293,25 +302,47 @@ const QPixmap &embeddedPicture(const QString &name, qreal devicePixelRatio)
     return *it;
 }
 
-void applyLayoutSettings(QWidget *root)
+namespace {
+void applyLayoutFont(QWidget *w)
 {
     static QHash<QString, QFont> fonts;
-    auto widgets = root->findChildren<QWidget *>();
+    const QString setting = w->property("fontSpec").toString();
+    if (setting.isEmpty())
+        return;
+    auto it = fonts.find(setting);
+    if (it == fonts.end()) {
+        const QStringList parts = setting.split(u'|');
+        QFont font(parts.value(0));
+        font.setPixelSize(parts.value(1).toInt());
+        font.setBold(parts.value(2).contains(u"bold"));
+        font.setItalic(parts.value(2).contains(u"italic"));
+        it = fonts.insert(setting, font);
+    }
+    w->setFont(*it);
+}
+
+QWidgetList selfAndBeneath(QWidget *root)
+{
+    QWidgetList widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
-    for (QWidget *w : widgets) {
-        const QString setting = w->property("fontSpec").toString();
-        if (!setting.isEmpty()) {
-            auto it = fonts.find(setting);
-            if (it == fonts.end()) {
-                const QStringList parts = setting.split(u'|');
-                QFont font(parts.value(0));
-                font.setPixelSize(parts.value(1).toInt());
-                font.setBold(parts.value(2).contains(u"bold"));
-                font.setItalic(parts.value(2).contains(u"italic"));
-                it = fonts.insert(setting, font);
-            }
-            w->setFont(*it);
-        }
+    return widgets;
+}
+} // namespace
+
+void applyLayoutFonts(const QWidgetList &roots)
+{
+    for (QWidget *root : roots)
+        for (QWidget *w : selfAndBeneath(root))
+            applyLayoutFont(w);
+}
+
+void applyLayoutSettings(QWidget *root, const QWidgetList &fontsLater)
+{
+    for (QWidget *w : selfAndBeneath(root)) {
+        if (std::none_of(fontsLater.begin(), fontsLater.end(), [w](const QWidget *later) {
+                return later == w || later->isAncestorOf(w);
+            }))
+            applyLayoutFont(w);
         const QString text = w->property("textColor").toString();
         if (!text.isEmpty()) {
             // A disabled button greys its text as usual; every other control

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
@@ -160,14 +161,21 @@ protected:
 // Registers the compiled-in layout and pictures; safe to call more than once.
 void registerEmbeddedResources();
 
+// The program's icon, from the embedded "ICO/MAINICON".
+QIcon programIcon();
+
 // The embedded picture of that name (for instance "PNG/5"), loaded once and
 // kept for the run; a double-resolution variant is used on dense screens.
 const QPixmap &embeddedPicture(const QString &name, qreal devicePixelRatio = 1.0);
 
 // Applies the layout's font, text colour and background settings, which the
 // Designer file stores as "fontSpec" ("Family|pixels|bold italic"),
-// "textColor" and "backColor" on each widget, and "autoDropDown" on a combo box.
-void applyLayoutSettings(QWidget *root);
+// "textColor" and "backColor" on each widget, and "autoDropDown" on a combo box,
+// to root and every widget beneath it. The fonts of fontsLater and of the
+// widgets beneath them are left to applyLayoutFonts: a face costs fontconfig
+// a millisecond or so to find, which a widget out of sight need not pay yet.
+void applyLayoutSettings(QWidget *root, const QWidgetList &fontsLater = {});
+void applyLayoutFonts(const QWidgetList &roots);
 
 // Position of a control in its parent's client area.
 QPoint clientPos(const QWidget *w);

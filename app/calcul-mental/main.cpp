@@ -7,7 +7,6 @@
 #include "window/widgets.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QScreen>
 
 int main(int argc, char *argv[])
@@ -22,7 +21,7 @@ int main(int argc, char *argv[])
     // rest of the window; without the translation files they stay in English.
     installQtFrenchTranslations(app);
     registerEmbeddedResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ICO/MAINICON")));
+    QApplication::setWindowIcon(programIcon());
 
     static GameState state;
     Services services = realServices();
