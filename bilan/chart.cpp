@@ -6,6 +6,7 @@
 #include "bilan/sheet.h"
 #include "bilan/text.h"
 #include "engine/rules.h"
+#include "players/invisible.h"
 
 #include <QPainterPath>
 #include <cmath>
@@ -80,7 +81,7 @@ QString monthName(const QDate &day, bool withYear)
         QStringLiteral("juil."), QStringLiteral("août"),  QStringLiteral("sept."),
         QStringLiteral("oct."),  QStringLiteral("nov."),  QStringLiteral("déc.")};
     const QString name = names[day.month() - 1];
-    return withYear ? name + QStringLiteral("\u00a0") + QString::number(day.year()) : name;
+    return withYear ? name + QStringLiteral(NO_BREAK_SPACE) + QString::number(day.year()) : name;
 }
 
 // A tick at the first of each month, named when there is room.
@@ -276,24 +277,29 @@ void drawProgress(Sheet &sheet, const QRectF &area, const Pupil &pupil, int maxB
 QString chartLegend()
 {
     return QStringLiteral(
-               "Trait plein\u00a0: le niveau (échelle à droite)\u00a0; ▲\u00a0: "
-               "passage au niveau suivant. Barres\u00a0: les points (échelle à "
-               "gauche), moyenne des séries des jours de la barre\u00a0; barre "
-               "hachurée\u00a0: avec un passage au niveau suivant\u00a0; tirets\u00a0: "
-               "%1\u00a0points. Une marche qui descend\u00a0: un retour au niveau d'avant "
-               "(commande «\u00a0Niveau précédent\u00a0»).")
+               "Trait plein" NO_BREAK_SPACE ": le niveau (échelle à droite)" NO_BREAK_SPACE
+               "; ▲" NO_BREAK_SPACE ": "
+               "passage au niveau suivant. Barres" NO_BREAK_SPACE ": les points (échelle à "
+               "gauche), moyenne des séries des jours de la barre" NO_BREAK_SPACE "; barre "
+               "hachurée" NO_BREAK_SPACE ": avec un passage au niveau suivant" NO_BREAK_SPACE
+               "; tirets" NO_BREAK_SPACE ": "
+               "%1" NO_BREAK_SPACE "points. Une marche qui descend" NO_BREAK_SPACE
+               ": un retour au niveau d'avant "
+               "(commande «" NO_BREAK_SPACE "Niveau précédent" NO_BREAK_SPACE "»).")
         .arg(levelUpPoints);
 }
 
 QString parentsLegend()
 {
-    return QStringLiteral(
-               "Pour lire cette page\u00a0: une série, c'est %1\u00a0secondes "
-               "d'additions de points sur des cartes. Chaque bonne réponse rapporte un "
-               "point si l'élève a regardé sous les caches moins de "
-               "%2\u00a0fois. Avec %3\u00a0points ou plus dans une série, il passe au niveau "
-               "suivant\u00a0; il y a %4\u00a0niveaux, des additions les plus simples aux plus "
-               "difficiles.")
+    return QStringLiteral("Pour lire cette page" NO_BREAK_SPACE
+                          ": une série, c'est %1" NO_BREAK_SPACE "secondes "
+                          "d'additions de points sur des cartes. Chaque bonne réponse rapporte un "
+                          "point si l'élève a regardé sous les caches moins de "
+                          "%2" NO_BREAK_SPACE "fois. Avec %3" NO_BREAK_SPACE
+                          "points ou plus dans une série, il passe au niveau "
+                          "suivant" NO_BREAK_SPACE "; il y a %4" NO_BREAK_SPACE
+                          "niveaux, des additions les plus simples aux plus "
+                          "difficiles.")
         .arg(seriesLength)
         .arg(peekLimit)
         .arg(levelUpPoints)

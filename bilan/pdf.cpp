@@ -10,6 +10,7 @@
 #include "bilan/sumsgrid.h"
 #include "bilan/text.h"
 #include "bilan/wording.h"
+#include "players/invisible.h"
 
 #include <QPdfWriter>
 
@@ -124,7 +125,7 @@ void classTable(Sheet &sheet, const ClassReport &report, const QList<PupilProgre
                    QStringLiteral("Aucun élève inscrit."));
     for (qsizetype i = 0; i < progress.size(); ++i) {
         // The reason wraps under the row: what the detail says makes it long.
-        const QString reason = QStringLiteral("À aider (%1)\u00a0: %2")
+        const QString reason = QStringLiteral("À aider (%1)" NO_BREAK_SPACE ": %2")
                                    .arg(needWord(progress[i].need), progress[i].reason);
         sheet.setFont(8, false, true);
         const double reasonBox =
@@ -216,14 +217,14 @@ QString pupilSubtitle(const Pupil &pupil, const PupilProgress &progress, bool pl
 {
     QStringList parts;
     if (places)
-        parts.append(QStringLiteral("Dossier\u00a0: %1").arg(escaped(pupil.place)));
+        parts.append(QStringLiteral("Dossier" NO_BREAK_SPACE ": %1").arg(escaped(pupil.place)));
     parts.append(QStringLiteral("Niveau %1").arg(levelText(progress)));
     if (pupil.readable && progress.level) {
         if (progress.levelSince.isValid())
             parts.append(QStringLiteral("depuis le %1").arg(frenchDate(progress.levelSince)));
         parts.append(wording::seriesCount(progress.seriesAtLevel) + QStringLiteral(" à ce niveau"));
         if (progress.bestPointsAtLevel)
-            parts.append(QStringLiteral("meilleurs points à ce niveau\u00a0: %1")
+            parts.append(QStringLiteral("meilleurs points à ce niveau" NO_BREAK_SPACE ": %1")
                              .arg(*progress.bestPointsAtLevel));
         parts.append(wording::seriesCount(pupil.series.size()) +
                      QStringLiteral(" dans la période"));
@@ -247,7 +248,7 @@ void pupilPage(Sheet &sheet, const Pupil &pupil, const PupilProgress &progress,
     if (progress.needsHelp() && pupil.readable) {
         sheet.setFont(9, true);
         y += sheet.paragraph({margin, y, contentWidth, 10},
-                             QStringLiteral("À aider (%1)\u00a0: %2")
+                             QStringLiteral("À aider (%1)" NO_BREAK_SPACE ": %2")
                                  .arg(needWord(progress.need), progress.reason)) +
              1.5;
     }
@@ -315,7 +316,7 @@ QRectF pupilChart()
 namespace {
 QString footerText(const Period &period, const QDate &today)
 {
-    return QStringLiteral("Calcul mental · bilan du %1 · période\u00a0: %2")
+    return QStringLiteral("Calcul mental · bilan du %1 · période" NO_BREAK_SPACE ": %2")
         .arg(frenchDate(today), wording::periodText(period.from, period.to));
 }
 
@@ -339,11 +340,12 @@ bool classPages(Sheet &sheet, const ClassReport &report, const Period &period, c
         return false;
     sheet.setFooter(footerText(period, today));
     const qsizetype count = report.pupils.size();
-    const QString subtitle = QStringLiteral("Bilan du %1 · %2 élève%3 · période\u00a0: %4")
-                                 .arg(frenchDate(today))
-                                 .arg(count)
-                                 .arg(count > 1 ? QStringLiteral("s") : QString())
-                                 .arg(wording::periodText(period.from, period.to));
+    const QString subtitle =
+        QStringLiteral("Bilan du %1 · %2 élève%3 · période" NO_BREAK_SPACE ": %4")
+            .arg(frenchDate(today))
+            .arg(count)
+            .arg(count > 1 ? QStringLiteral("s") : QString())
+            .arg(wording::periodText(period.from, period.to));
     const QList<PupilProgress> progress = classProgress(report, period, today);
     QList<Pupil> pupils;
     for (const PupilProgress &p : progress)

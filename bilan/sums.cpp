@@ -7,6 +7,7 @@
 #include "engine/errors.h"
 #include "engine/gamestate.h"
 #include "engine/rules.h"
+#include "players/invisible.h"
 
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
@@ -302,19 +303,20 @@ QStringList sumsInWords(const PupilSums &sums)
             texts.append(key.text());
         if (!texts.isEmpty())
             lines.append(
-                QStringLiteral("%1\u00a0: %2")
+                QStringLiteral("%1" NO_BREAK_SPACE ": %2")
                     .arg(capitalised(knowingWord(knowing)), texts.join(QStringLiteral(", "))));
     }
     if (sums.unreadable > 0)
-        lines.append(QStringLiteral("Lignes du détail illisibles\u00a0: %1").arg(sums.unreadable));
+        lines.append(QStringLiteral("Lignes du détail illisibles" NO_BREAK_SPACE ": %1")
+                         .arg(sums.unreadable));
     return lines;
 }
 
 QString sumsText(const PupilSums &sums)
 {
     if (!sums.hasDetail())
-        return QStringLiteral("Sommes\u00a0: %1.").arg(missingDetailText(sums));
-    return QStringLiteral("Sommes (%1 détaillées)\u00a0:\n")
+        return QStringLiteral("Sommes" NO_BREAK_SPACE ": %1.").arg(missingDetailText(sums));
+    return QStringLiteral("Sommes (%1 détaillées)" NO_BREAK_SPACE ":\n")
                .arg(wording::seriesCount(sums.series)) +
            sumsInWords(sums).join(u'\n');
 }
@@ -332,7 +334,7 @@ QString togetherText(const QList<PupilSums> &pupils)
         std::any_of(pupils.begin(), pupils.end(), [](const PupilSums &p) { return p.hasDetail(); });
     QStringList sums;
     for (const SharedSum &sum : toWorkOnTogether(pupils))
-        sums.append(QStringLiteral("%1 (%2\u00a0élève%3)")
+        sums.append(QStringLiteral("%1 (%2" NO_BREAK_SPACE "élève%3)")
                         .arg(sum.key.text())
                         .arg(sum.pupils)
                         .arg(sum.pupils > 1 ? QStringLiteral("s") : QString()));
@@ -341,7 +343,7 @@ QString togetherText(const QList<PupilSums> &pupils)
         what = noDetailText();
     else if (sums.isEmpty())
         what = QStringLiteral("rien, chacun sait par cœur les sommes qu'il a vues");
-    return QStringLiteral("%1\u00a0: %2").arg(togetherHeading(), what);
+    return QStringLiteral("%1" NO_BREAK_SPACE ": %2").arg(togetherHeading(), what);
 }
 
 QString knowingWord(Knowing knowing)

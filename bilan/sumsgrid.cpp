@@ -3,6 +3,7 @@
 #include "bilan/sumsgrid.h"
 
 #include "bilan/wording.h"
+#include "players/invisible.h"
 
 namespace bilan {
 
@@ -84,12 +85,13 @@ QRectF sumCell(const QRectF &box, const SumKey &key)
 
 QStringList sumsLegend()
 {
-    return {QStringLiteral("%1\u00a0: juste sans regarder, en moins de %2\u00a0s")
+    return {QStringLiteral("%1" NO_BREAK_SPACE
+                           ": juste sans regarder, en moins de %2" NO_BREAK_SPACE "s")
                 .arg(knowingWord(Knowing::ByHeart))
                 .arg(quickMs / 1000),
-            QStringLiteral("%1\u00a0: juste en regardant, ou lentement")
+            QStringLiteral("%1" NO_BREAK_SPACE ": juste en regardant, ou lentement")
                 .arg(knowingWord(Knowing::Counting)),
-            QStringLiteral("%1\u00a0: faux une fois sur trois ou plus")
+            QStringLiteral("%1" NO_BREAK_SPACE ": faux une fois sur trois ou plus")
                 .arg(knowingWord(Knowing::Wrong)),
             QStringLiteral("%1 dans la période").arg(knowingWord(Knowing::Unseen))};
 }
@@ -98,8 +100,9 @@ void drawSums(Sheet &sheet, const QRectF &box, const PupilSums &sums)
 {
     if (!sums.hasDetail()) {
         sheet.setFont(9, false, true);
-        sheet.line({box.left(), box.top(), box.width(), 6},
-                   QStringLiteral("Les sommes\u00a0: %1.").arg(missingDetailText(sums)));
+        sheet.line(
+            {box.left(), box.top(), box.width(), 6},
+            QStringLiteral("Les sommes" NO_BREAK_SPACE ": %1.").arg(missingDetailText(sums)));
         return;
     }
     sheet.setFont(10, true);

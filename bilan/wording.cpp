@@ -5,21 +5,22 @@
 #include "bilan/progress.h"
 #include "bilan/text.h"
 #include "players/home.h"
+#include "players/invisible.h"
 
 namespace bilan::wording {
 
 namespace {
 QString classDayCount(qsizetype count)
 {
-    return count > 1 ? QStringLiteral("%1\u00a0jours de classe").arg(count)
-                     : QStringLiteral("%1\u00a0jour de classe").arg(count);
+    return count > 1 ? QStringLiteral("%1" NO_BREAK_SPACE "jours de classe").arg(count)
+                     : QStringLiteral("%1" NO_BREAK_SPACE "jour de classe").arg(count);
 }
 } // namespace
 
 QString seriesCount(qsizetype count)
 {
-    return count > 1 ? QStringLiteral("%1\u00a0séries").arg(count)
-                     : QStringLiteral("%1\u00a0série").arg(count);
+    return count > 1 ? QStringLiteral("%1" NO_BREAK_SPACE "séries").arg(count)
+                     : QStringLiteral("%1" NO_BREAK_SPACE "série").arg(count);
 }
 
 QString stuckReason(qint32 level, const QDate &since, qsizetype series,
@@ -36,7 +37,8 @@ QString stuckReason(qint32 level, const QDate &since, qsizetype series,
 
 QString countingReason(const QStringList &sums, qsizetype peeked, qsizetype answers)
 {
-    return QStringLiteral("compte encore sur les doigts\u00a0: %1 (regarde %2\u00a0fois sur %3)")
+    return QStringLiteral("compte encore sur les doigts" NO_BREAK_SPACE
+                          ": %1 (regarde %2" NO_BREAK_SPACE "fois sur %3)")
         .arg(sums.join(QStringLiteral(", ")))
         .arg(peeked)
         .arg(answers);
@@ -44,7 +46,8 @@ QString countingReason(const QStringList &sums, qsizetype peeked, qsizetype answ
 
 QString wrongSumsReason(const QStringList &sums)
 {
-    return QStringLiteral("se trompe sur\u00a0: %1").arg(sums.join(QStringLiteral(", ")));
+    return QStringLiteral("se trompe sur" NO_BREAK_SPACE ": %1")
+        .arg(sums.join(QStringLiteral(", ")));
 }
 
 QString stoppedReason(const QDate &lastPlayed, qsizetype classDays)
@@ -91,9 +94,11 @@ QString heading::reason()
 
 QStringList terminalHeadings()
 {
-    return {heading::pupil(),           QStringLiteral("Niv."),     QStringLiteral("Depuis"),
-            QStringLiteral("Sér."),     QStringLiteral("Pts"),      QStringLiteral("Max"),
-            QStringLiteral("Dernière"), QStringLiteral("7\u00a0j"), QStringLiteral("Aide")};
+    return {heading::pupil(),           QStringLiteral("Niv."),
+            QStringLiteral("Depuis"),   QStringLiteral("Sér."),
+            QStringLiteral("Pts"),      QStringLiteral("Max"),
+            QStringLiteral("Dernière"), QStringLiteral("7" NO_BREAK_SPACE "j"),
+            QStringLiteral("Aide")};
 }
 
 QStringList printedHeadings()
@@ -106,7 +111,7 @@ QStringList printedHeadings()
             QStringLiteral("Meilleurs points au niveau"),
             QStringLiteral("Séries"),
             QStringLiteral("Dernière série"),
-            QStringLiteral("Séries en 7\u00a0jours")};
+            QStringLiteral("Séries en 7" NO_BREAK_SPACE "jours")};
 }
 
 QStringList fullHeadings()
@@ -137,11 +142,15 @@ QString needWord(Need need)
 
 QString terminalLegend()
 {
-    return QStringLiteral("Niv.\u00a0: niveau joué\u00a0; Depuis\u00a0: jour où il a "
-                          "été atteint\u00a0; Sér.\u00a0: séries à ce "
-                          "niveau\u00a0; Pts et Max\u00a0: points de la dernière série et "
-                          "meilleurs points à ce niveau\u00a0; Dernière\u00a0: "
-                          "dernière série\u00a0; 7\u00a0j\u00a0: séries des 7 derniers "
+    return QStringLiteral("Niv." NO_BREAK_SPACE ": niveau joué" NO_BREAK_SPACE
+                          "; Depuis" NO_BREAK_SPACE ": jour où il a "
+                          "été atteint" NO_BREAK_SPACE "; Sér." NO_BREAK_SPACE ": séries à ce "
+                          "niveau" NO_BREAK_SPACE "; Pts et Max" NO_BREAK_SPACE
+                          ": points de la dernière série et "
+                          "meilleurs points à ce niveau" NO_BREAK_SPACE "; Dernière" NO_BREAK_SPACE
+                          ": "
+                          "dernière série" NO_BREAK_SPACE "; 7" NO_BREAK_SPACE "j" NO_BREAK_SPACE
+                          ": séries des 7 derniers "
                           "jours.\n") +
            needsLegend();
 }
@@ -178,14 +187,18 @@ QString wherePupilsAre()
 
 QString needsLegend()
 {
-    return QStringLiteral("À aider\u00a0: bloqué = %1\u00a0séries ou plus au même niveau sans "
-                          "passer au suivant, ou %2\u00a0jours de classe au même niveau avec au "
-                          "moins %3\u00a0séries et aucune de 10\u00a0points\u00a0; arrêt = "
-                          "aucune série pendant %4\u00a0jours de classe\u00a0; aucune = aucune "
-                          "série enregistrée\u00a0; ? = fichier illisible. Jours de "
-                          "classe\u00a0: les jours où la classe joue comme d'habitude, au moins "
-                          "la moitié des élèves d'un jour ordinaire (vacances, mercredis, jours "
-                          "sans jeu et séries faites seul à la maison ne comptent pas).")
+    return QStringLiteral(
+               "À aider" NO_BREAK_SPACE ": bloqué = %1" NO_BREAK_SPACE
+               "séries ou plus au même niveau sans "
+               "passer au suivant, ou %2" NO_BREAK_SPACE "jours de classe au même niveau avec au "
+               "moins %3" NO_BREAK_SPACE "séries et aucune de 10" NO_BREAK_SPACE
+               "points" NO_BREAK_SPACE "; arrêt = "
+               "aucune série pendant %4" NO_BREAK_SPACE "jours de classe" NO_BREAK_SPACE
+               "; aucune = aucune "
+               "série enregistrée" NO_BREAK_SPACE "; ? = fichier illisible. Jours de "
+               "classe" NO_BREAK_SPACE ": les jours où la classe joue comme d'habitude, au moins "
+               "la moitié des élèves d'un jour ordinaire (vacances, mercredis, jours "
+               "sans jeu et séries faites seul à la maison ne comptent pas).")
         .arg(stuckSeries)
         .arg(stuckClassDays)
         .arg(stuckSlowSeries)

@@ -19,3 +19,8 @@ inline constexpr QChar byteOrderMark = u'\ufeff';
 inline constexpr char byteOrderMarkBytes[] = "\xef\xbb\xbf";
 
 } // namespace players
+
+// The same two spaces inside a string literal of any kind, where a text is
+// written whole: QStringLiteral("Niveau" NO_BREAK_SPACE ": 4").
+#define NO_BREAK_SPACE "\u00a0"
+#define NARROW_NO_BREAK_SPACE "\u202f"
