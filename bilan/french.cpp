@@ -2,22 +2,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bilan/french.h"
 
+#include "players/invisible.h"
+
 namespace bilan {
 
 QString french(QString text)
 {
-    constexpr QChar noBreak(0x00a0);
-    constexpr QChar narrowNoBreak(0x202f);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != u' ')
             continue;
         const QChar before = i > 0 ? text[i - 1] : QChar();
         const QChar after = i + 1 < text.size() ? text[i + 1] : QChar();
         if (before == u'«' || after == u'»' || after == u':')
-            text[i] = noBreak;
+            text[i] = players::noBreakSpace;
         else if ((after == u';' || after == u'!' || after == u'?') &&
                  (before.isLetterOrNumber() || before == u'»' || before == u')'))
-            text[i] = narrowNoBreak;
+            text[i] = players::narrowNoBreakSpace;
     }
     return text;
 }

@@ -6,6 +6,7 @@
 #include "bilan/names.h"
 #include "bilan/sums.h"
 #include "bilan/wording.h"
+#include "players/invisible.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -288,7 +289,7 @@ QString wrapped(const QString &text, qsizetype width)
 QString csv(const QList<QStringList> &rows, CsvForm form)
 {
     const QChar separator = form == CsvForm::Spreadsheet ? u';' : u',';
-    QString text = form == CsvForm::Spreadsheet ? QStringLiteral("\ufeff") : QString();
+    QString text = form == CsvForm::Spreadsheet ? QString(players::byteOrderMark) : QString();
     for (const QStringList &row : rows) {
         QStringList fields;
         for (const QString &cell : row)
