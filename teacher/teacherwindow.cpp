@@ -208,6 +208,15 @@ void TeacherWindow::actualiser()
         rows.append({bilan::withinPeriod(pupil, shown), progress});
     }
     m_model->setRows(std::move(rows));
+    // Every pupil's detail, for the class's sums now and the chosen pupil's
+    // grid later.
+    m_sums.clear();
+    m_sums.reserve(m_report.pupils.size());
+    for (const bilan::Pupil &pupil : m_report.pupils)
+        m_sums.append(bilan::pupilSums(pupil, shown));
+    m_pupil->setTogether(bilan::toWorkOnTogether(m_sums),
+                         std::any_of(m_sums.begin(), m_sums.end(),
+                                     [](const bilan::PupilSums &p) { return p.hasDetail(); }));
     m_table->setColumnHidden(ClassModel::Place, !m_report.severalPlaces);
     m_table->fitContents();
     arrangeSplit(m_splitter->isVisible());
@@ -286,7 +295,8 @@ void TeacherWindow::showChosen()
     const ClassRow *row = chosen();
     // The chart spans the whole period, so that a pupil who stopped looks
     // stopped.
-    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt, {m_period.from, m_period.to});
+    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt, {m_period.from, m_period.to},
+                      row ? m_sums.value(row->progress.index) : bilan::PupilSums{});
     updateActions();
 }
 

@@ -4,6 +4,7 @@
 
 #include "bilan/progress.h"
 #include "bilan/samepupil.h"
+#include "bilan/sums.h"
 #include "teacher/classmodel.h"
 #include "teacher/classtable.h"
 #include "teacher/dialogs.h"
@@ -132,6 +133,7 @@ private:
 
     TeacherServices s;
     bilan::ClassReport m_report;
+    QList<bilan::PupilSums> m_sums; // each pupil's of the report, over the period
     ClassModel *m_model;
     QSortFilterProxyModel *m_proxy;
     ClassTable *m_table;
