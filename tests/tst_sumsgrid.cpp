@@ -12,6 +12,7 @@
 #include "teacher/teacherwindow.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,7 @@ private slots:
     void pupilWithoutDetailIsNotZeros();
     void periodChangesTheCells();
     void classSumsShownWithoutAPupil();
+    void tabGoesFromTheChartThroughTheGrids();
 
 private:
     std::unique_ptr<teacher::TeacherWindow> makeWindow(const bilan::Period &period = {});
@@ -194,6 +196,7 @@ void TestSumsGrid::cellsTellEachSumOfTheChosenPupil()
     teacher::SumsGrid *grid = gridOf(*window);
     QTableWidget *table = threeCards ? grid->threeCards() : grid->twoCards();
     QVERIFY(table->isVisible());
+    QVERIFY(!table->accessibleName().isEmpty() && !table->accessibleDescription().isEmpty());
     QCOMPARE(grid->state()->text(), QStringLiteral("2 séries détaillées"));
     QCOMPARE(knowingOf(table, sum), knowing);
     QAccessibleInterface *cell = cellOf(table, sum);
@@ -303,6 +306,24 @@ void TestSumsGrid::classSumsShownWithoutAPupil()
     window->actualiser();
     QCOMPARE(grid->state()->text(),
              QStringLiteral("À travailler ensemble : %1").arg(bilan::noDetailText()));
+}
+
+// From the chart, Tab reaches each grid before the pupil's series, so that
+// a screen reader's user goes through the cells as through the series.
+void TestSumsGrid::tabGoesFromTheChartThroughTheGrids()
+{
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->choose(QStringLiteral("Noé"));
+    window->findChild<QWidget *>(QStringLiteral("chart"))->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(visited, (QStringList{QStringLiteral("sumsTwoCards"), QStringLiteral("sumsThreeCards"),
+                                   QStringLiteral("seriesTable")}));
 }
 
 QTEST_MAIN(TestSumsGrid)
