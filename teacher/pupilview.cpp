@@ -49,6 +49,8 @@ PupilView::PupilView(QWidget *parent)
 {
     title->setObjectName(QStringLiteral("pupilTitle"));
     chart->setObjectName(QStringLiteral("chart"));
+    // Lower than this, the chart's levels and points run into each other.
+    chart->setMinimumHeight(140);
     // The printed page says what the shapes mean under its title; here the
     // pointer on the drawing says it.
     chart->setToolTip(bilan::chartLegend());

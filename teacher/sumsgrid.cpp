@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -117,6 +117,19 @@ QTableWidget *makeGrid(bool threeCards, QWidget *parent)
             grid->setItem(r, c, item);
         }
     }
+    // The grid never scrolls, the pane it is in may: the arrows' cell is
+    // brought into its view.
+    QObject::connect(grid, &QTableWidget::currentCellChanged, grid, [grid](int row, int column) {
+        QWidget *pane = grid->parentWidget();
+        while (pane && !qobject_cast<QScrollArea *>(pane))
+            pane = pane->parentWidget();
+        auto *scroll = qobject_cast<QScrollArea *>(pane);
+        if (!scroll || !scroll->widget() || row < 0 || column < 0)
+            return;
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        const QPoint centre = grid->viewport()->mapTo(scroll->widget(), cell.center());
+        scroll->ensureVisible(centre.x(), centre.y(), cell.width(), cell.height());
+    });
     const int frame = 2 * grid->frameWidth();
     grid->setFixedSize(
         grid->verticalHeader()->sizeHint().width() + grid->columnCount() * side + frame,

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -102,7 +103,16 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     periodBar->addWidget(m_folders, 1);
 
     m_splitter->addWidget(m_table);
-    m_splitter->addWidget(m_pupil);
+    // On a small screen at a large scale, the chart, the sums and the series
+    // keep a size that reads, and the pupil's side scrolls.
+    auto *pupilScroll = new QScrollArea;
+    pupilScroll->setObjectName(QStringLiteral("pupilScroll"));
+    pupilScroll->setFrameShape(QFrame::NoFrame);
+    pupilScroll->setWidgetResizable(true);
+    // Tab goes to the chart and the tables in it, which scroll into view.
+    pupilScroll->setFocusPolicy(Qt::NoFocus);
+    pupilScroll->setWidget(m_pupil);
+    m_splitter->addWidget(pupilScroll);
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
