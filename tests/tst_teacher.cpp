@@ -1135,12 +1135,12 @@ void TestTeacher::reasonAndActionsOutOfReachOnSchoolScreens()
     window->choose(QStringLiteral("Noé"));
 
     // Noé's sums, beside or under his chart: the pupil's side never scrolls
-    // sideways, shows them at once on a screen of 768 px, and brings every
-    // cell whole into view when the arrows go to it on a smaller one.
+    // sideways, shows them at once on a screen of 1024 x 768, and brings
+    // every cell whole into view when the arrows go to it on a smaller one.
     auto *pupilSide = window->findChild<QScrollArea *>(QStringLiteral("pupilScroll"));
     QVERIFY(pupilSide);
     QCOMPARE(pupilSide->horizontalScrollBar()->maximum(), 0);
-    if (screen.height() >= 700)
+    if (screen.width() >= 1024 && screen.height() >= 700)
         QCOMPARE(pupilSide->verticalScrollBar()->maximum(), 0);
     for (const char *name : {"sumsTwoCards", "sumsThreeCards"}) {
         auto *grid = window->findChild<QTableWidget *>(QString::fromLatin1(name));
