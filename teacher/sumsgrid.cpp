@@ -269,7 +269,9 @@ SumsGrid::SumsGrid(QWidget *parent)
     layout->addWidget(m_state);
     layout->addLayout(grids);
     layout->addStretch(1);
-    setTogether({}, false);
+    // Until the class's details are read.
+    setTogether({}, true);
+    m_state->setText(QStringLiteral("%1 : …").arg(bilan::togetherHeading()));
 }
 
 void SumsGrid::setPupil(const bilan::PupilSums &sums)

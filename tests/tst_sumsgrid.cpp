@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,6 +290,7 @@ void TestSumsGrid::classSumsShownWithoutAPupil()
     auto window = makeWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->waitForSums();
     teacher::SumsGrid *grid = gridOf(*window);
     QVERIFY(grid->isVisible());
     QVERIFY(!grid->twoCards()->isVisible());
@@ -303,7 +305,10 @@ void TestSumsGrid::classSumsShownWithoutAPupil()
 
     for (const char *name : {"Noé", "Léa"})
         QVERIFY(QFile::remove(players::detailPath(dataDir, QString::fromUtf8(name))));
+    QSignalSpy read(window.get(), &teacher::TeacherWindow::sumsRead);
     window->actualiser();
+    window->waitForSums();
+    QCOMPARE(read.count(), 1);
     QCOMPARE(grid->state()->text(),
              QStringLiteral("À travailler ensemble : %1").arg(bilan::noDetailText()));
 }
