@@ -274,6 +274,12 @@ SumsGrid::SumsGrid(QWidget *parent)
     m_state->setText(QStringLiteral("%1 : …").arg(bilan::togetherHeading()));
 }
 
+void SumsGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_state->setMinimumHeight(m_state->heightForWidth(width()));
+}
+
 void SumsGrid::setPupil(const bilan::PupilSums &sums)
 {
     const bool shown = sums.hasDetail();
@@ -286,6 +292,7 @@ void SumsGrid::setPupil(const bilan::PupilSums &sums)
         state = counted(sums.series, QStringLiteral("série détaillée"),
                         QStringLiteral("séries détaillées"));
     m_state->setText(state);
+    m_state->setMinimumHeight(m_state->heightForWidth(width()));
     fill(m_two, sums, false);
     fill(m_three, sums, true);
     bool threeAnswered = false;
@@ -310,6 +317,7 @@ void SumsGrid::setTogether(const QList<bilan::SharedSum> &together, bool anyDeta
                                                    : sums.join(QStringLiteral(", "))));
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         child->setVisible(child == m_state);
+    m_state->setMinimumHeight(m_state->heightForWidth(width()));
 }
 
 } // namespace teacher

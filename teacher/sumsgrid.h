@@ -41,6 +41,10 @@ public:
     QTableWidget *threeCards() const { return m_three; }
     QLabel *state() const { return m_state; }
 
+protected:
+    // The state's lines, however many the width makes, in full.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QTableWidget *m_two;
     QTableWidget *m_three;

@@ -1132,6 +1132,14 @@ void TestTeacher::reasonAndActionsOutOfReachOnSchoolScreens()
                             .arg(window->frameGeometry().height())
                             .arg(screen.width())
                             .arg(screen.height())));
+    // Before a pupil is chosen, the sums the class should work on together,
+    // read whole.
+    window->waitForSums();
+    auto *together = window->findChild<QLabel *>(QStringLiteral("sumsState"));
+    QVERIFY(together && together->isVisible());
+    QVERIFY2(together->text().contains(u"(1 élève)"), qPrintable(together->text()));
+    QVERIFY2(fits(together->fontMetrics(), together->contentsRect(), together->text(), true),
+             qPrintable(together->text()));
     window->choose(QStringLiteral("Noé"));
 
     // Noé's sums, beside or under his chart: the pupil's side never scrolls
