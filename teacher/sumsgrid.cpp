@@ -291,6 +291,14 @@ void SumsGrid::setPupil(const bilan::PupilSums &sums)
     else
         state = counted(sums.series, QStringLiteral("série détaillée"),
                         QStringLiteral("séries détaillées"));
+    // What reads is shown, and what does not is said: a folder's detail
+    // among several, lines that are no series.
+    if (shown && !sums.note.isEmpty())
+        state += QStringLiteral(" ; %1 : %2").arg(bilan::unreadableDetailText(), sums.note);
+    else if (shown && sums.unreadable > 0)
+        state +=
+            QStringLiteral(" ; %1").arg(counted(sums.unreadable, QStringLiteral("ligne illisible"),
+                                                QStringLiteral("lignes illisibles")));
     m_state->setText(state);
     m_state->setMinimumHeight(m_state->heightForWidth(width()));
     fill(m_two, sums, false);

@@ -258,6 +258,19 @@ void TestSumsGrid::pupilWithoutDetailIsNotZeros()
     november->choose(QStringLiteral("Noé"));
     QCOMPARE(gridOf(*november)->state()->text(), bilan::noDetailText());
     QVERIFY(!gridOf(*november)->twoCards()->isVisible());
+
+    // A detail that does not read says so, and why; lines that are no
+    // series are counted beside what reads.
+    write(players::detailPath(dataDir, QStringLiteral("Léa")), "des octets\n");
+    write(players::detailPath(dataDir, QStringLiteral("Noé")), noesDetail + "des octets\n");
+    window->actualiser();
+    window->choose(QStringLiteral("Léa"));
+    QVERIFY2(grid->state()->text().startsWith(bilan::unreadableDetailText() + QStringLiteral(" : ")),
+             qPrintable(grid->state()->text()));
+    QVERIFY(!grid->twoCards()->isVisible());
+    window->choose(QStringLiteral("Noé"));
+    QCOMPARE(grid->state()->text(), QStringLiteral("2 séries détaillées ; 1 ligne illisible"));
+    QVERIFY(grid->twoCards()->isVisible());
 }
 
 // Widened to November, 3+0 is answered in two more series, and the
