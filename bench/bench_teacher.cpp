@@ -122,7 +122,9 @@ std::unique_ptr<teacher::TeacherWindow> window(const QStringList &dirs, QSetting
 }
 
 // The child: shows the window (or a bare one) and prints the time from its
-// parent's clock reading to the end of the first paint.
+// parent's clock reading to the end of the first paint, with the CPU time so
+// far; for the window, then the time until the class's details are read
+// aside too.
 int child(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -135,27 +137,50 @@ int child(int argc, char *argv[])
     std::unique_ptr<QWidget> shown =
         bare ? std::make_unique<QWidget>() : window(dirs, settings, dialogs);
     shown->resize(1100, 650);
-    QWidget *painted =
-        bare ? shown.get()
-             : static_cast<teacher::TeacherWindow *>(shown.get())->table()->viewport();
+    auto *teacherWindow = bare ? nullptr : static_cast<teacher::TeacherWindow *>(shown.get());
+    QWidget *painted = bare ? shown.get() : teacherWindow->table()->viewport();
+    const auto sinceStart = [] { return (nowNs() - qgetenv("BENCH_T0").toLongLong()) / 1e6; };
+    struct Times
+    {
+        QString paint;
+        double sums = -1;
+        bool bare = false;
+        void quitWhenDone()
+        {
+            if (paint.isEmpty() || (!bare && sums < 0))
+                return;
+            QTextStream(stdout) << paint << ' ' << sums << '\n';
+            QCoreApplication::quit();
+        }
+    } times;
+    times.bare = bare;
     struct FirstPaint : QObject
     {
+        explicit FirstPaint(Times &t) : times(t) {}
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::Paint && !seen) {
                 seen = true;
-                QTimer::singleShot(0, [] {
+                QTimer::singleShot(0, [this] {
                     timespec cpu;
                     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-                    QTextStream(stdout) << (nowNs() - qgetenv("BENCH_T0").toLongLong()) / 1e6 << ' '
-                                        << (cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6) << '\n';
-                    QCoreApplication::quit();
+                    times.paint = QStringLiteral("%1 %2")
+                                      .arg((nowNs() - qgetenv("BENCH_T0").toLongLong()) / 1e6)
+                                      .arg(cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
+                    times.quitWhenDone();
                 });
             }
             return false;
         }
+        Times &times;
         bool seen = false;
-    } filter;
+    } filter(times);
+    if (teacherWindow)
+        QObject::connect(teacherWindow, &teacher::TeacherWindow::sumsRead, [&] {
+            if (times.sums < 0)
+                times.sums = sinceStart();
+            times.quitWhenDone();
+        });
     painted->installEventFilter(&filter);
     shown->show();
     return app.exec();
@@ -173,6 +198,7 @@ QString launch(const QString &self, const char *mode, const QStringList &dirs, i
 {
     QList<double> times;
     QList<double> cpu;
+    QList<double> sums;
     for (int i = 0; i < runs; ++i) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -183,10 +209,14 @@ QString launch(const QString &self, const char *mode, const QStringList &dirs, i
         const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
         times.append(figures.value(0).toDouble());
         cpu.append(figures.value(1).toDouble());
+        sums.append(figures.value(2).toDouble());
     }
-    return QStringLiteral("%1 ms (CPU %2 ms)")
-        .arg(median(times), 0, 'f', 0)
-        .arg(median(cpu), 0, 'f', 0);
+    const QString shown = QStringLiteral("%1 ms (CPU %2 ms)")
+                              .arg(median(times), 0, 'f', 0)
+                              .arg(median(cpu), 0, 'f', 0);
+    return median(sums) < 0
+               ? shown
+               : shown + QStringLiteral(", details read %1 ms").arg(median(sums), 0, 'f', 0);
 }
 
 template <class Call> double timed(int runs, Call call)

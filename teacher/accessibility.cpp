@@ -32,6 +32,12 @@ const Control focusOrder[] = {
     {"chart", "Courbe de l'élève",
      "Les niveaux et les points de l'élève choisi, jour après jour. Le tableau des séries qui "
      "suit en donne chaque valeur."},
+    {"sumsTwoCards", "Sommes à deux cartes de l'élève",
+     "Une ligne par première carte, une colonne par deuxième : chaque case dit si l'élève "
+     "connaît la somme par cœur, compte encore ou se trompe, et ses réponses dans la période."},
+    {"sumsThreeCards", "Sommes à trois cartes de l'élève",
+     "Les mêmes sommes aux niveaux à trois cartes : une ligne par première carte, une colonne "
+     "par deuxième."},
     {"seriesTable", "Séries de l'élève",
      "Chaque série de l'élève choisi, la dernière en premier : sa date, son niveau et ses "
      "points."},
@@ -40,8 +46,12 @@ const Control focusOrder[] = {
 };
 
 const Control others[] = {
-    {"pupilView", "Élève choisi", "La courbe et les séries de l'élève choisi dans le tableau."},
+    {"pupilView", "Élève choisi",
+     "La courbe, les sommes et les séries de l'élève choisi dans le tableau."},
     {"pupilTitle", "", "Le nom de l'élève choisi."},
+    {"sumsState", "",
+     "Les séries détaillées de l'élève choisi, ou, sans élève choisi, les sommes que la "
+     "plupart des élèves comptent encore."},
     {"folders", "", "Les dossiers où sont lus les fichiers des élèves."},
     {"notes", "", "Ce qui n'a pas pu être lu dans les dossiers des élèves."},
     {"toolbar", "Actions", "Les actions les plus courantes, aussi dans les menus."},

@@ -5,7 +5,9 @@
 #include "bilan/chart.h"
 #include "bilan/sheet.h"
 #include "bilan/text.h"
+#include "teacher/sumsgrid.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -36,16 +38,19 @@ void ProgressChart::paintEvent(QPaintEvent *)
                    Qt::AlignCenter, Qt::darkGray);
         return;
     }
-    bilan::drawProgress(sheet, area.adjusted(2, 2, -2, -2), *m_pupil, int(area.width() / 1.5),
-                        m_span);
+    // However narrow the pane, at least one bar.
+    bilan::drawProgress(sheet, area.adjusted(2, 2, -2, -2), *m_pupil,
+                        qMax(1, int(area.width() / 1.5)), m_span);
 }
 
 PupilView::PupilView(QWidget *parent)
     : QWidget(parent), title(new QLabel(this)), chart(new ProgressChart(this)),
-      series(new QTableWidget(0, 3, this))
+      drawn(new QHBoxLayout), sums(new SumsGrid(this)), series(new QTableWidget(0, 3, this))
 {
     title->setObjectName(QStringLiteral("pupilTitle"));
     chart->setObjectName(QStringLiteral("chart"));
+    // Lower than this, the chart's levels and points run into each other.
+    chart->setMinimumHeight(140);
     // The printed page says what the shapes mean under its title; here the
     // pointer on the drawing says it.
     chart->setToolTip(bilan::chartLegend());
@@ -62,18 +67,26 @@ PupilView::PupilView(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(title);
-    layout->addWidget(chart, 3);
+    drawn->addWidget(chart, 1);
+    drawn->addWidget(sums);
+    layout->addLayout(drawn, 3);
     layout->addWidget(series, 2);
     setPupil(std::nullopt, {});
 }
 
-void PupilView::setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span)
+void PupilView::setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span,
+                         const bilan::PupilSums &sums)
 {
     chart->setPupil(pupil, span);
     series->setRowCount(0);
     title->setText(pupil ? pupil->name : QString());
-    if (!pupil)
+    chosen = pupil.has_value();
+    if (!pupil) {
+        this->sums->setTogether(together, anyDetail);
         return;
+    }
+    this->sums->setPupil(sums);
+    arrange();
     series->setRowCount(int(pupil->series.size()));
     for (qsizetype i = 0; i < pupil->series.size(); ++i) {
         const bilan::Series &s = pupil->series[pupil->series.size() - 1 - i];
@@ -82,6 +95,29 @@ void PupilView::setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::
         series->setItem(row, 1, new QTableWidgetItem(QString::number(s.level)));
         series->setItem(row, 2, new QTableWidgetItem(QString::number(s.points)));
     }
+}
+
+void PupilView::setTogether(const QList<bilan::SharedSum> &together, bool anyDetail)
+{
+    this->together = together;
+    this->anyDetail = anyDetail;
+    if (!chosen)
+        sums->setTogether(together, anyDetail);
+    arrange();
+}
+
+void PupilView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void PupilView::arrange()
+{
+    // Narrower than this, the chart's days and points no longer read.
+    constexpr int chartWidth = 320;
+    const bool beside = width() >= chartWidth + drawn->spacing() + sums->sizeHint().width();
+    drawn->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void oneLineRows(QTableView *table)

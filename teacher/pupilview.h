@@ -4,16 +4,19 @@
 
 #include "bilan/chart.h"
 #include "bilan/report.h"
+#include "bilan/sums.h"
 
 #include <QWidget>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QTableView;
 class QTableWidget;
 
 // The chosen pupil beside the class table: their chart, as on the printed
-// page, and their series, the last one first.
+// page, the sums they know by heart beside it, and their series, the last
+// one first. Without a pupil, what the class should work on together.
 namespace teacher {
 
 class ProgressChart : public QWidget
@@ -33,17 +36,34 @@ private:
     bilan::DateSpan m_span;
 };
 
+class SumsGrid;
+
 class PupilView : public QWidget
 {
     Q_OBJECT
 public:
     explicit PupilView(QWidget *parent = nullptr);
-    void setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span);
+    void setPupil(const std::optional<bilan::Pupil> &pupil, const bilan::DateSpan &span,
+                  const bilan::PupilSums &sums = {});
+    // What the class still counts, shown while no pupil is chosen.
+    void setTogether(const QList<bilan::SharedSum> &together, bool anyDetail);
+    SumsGrid *sumsGrid() const { return sums; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The grid beside the chart when the pane leaves the chart room enough,
+    // under it otherwise.
+    void arrange();
     QLabel *title;
     ProgressChart *chart;
+    QBoxLayout *drawn;
+    SumsGrid *sums;
     QTableWidget *series;
+    bool chosen = false;
+    QList<bilan::SharedSum> together;
+    bool anyDetail = false;
 };
 
 // Rows one line of text high, so that a class or a term of series fits in

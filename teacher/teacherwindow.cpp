@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -23,6 +25,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -102,7 +105,16 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
     periodBar->addWidget(m_folders, 1);
 
     m_splitter->addWidget(m_table);
-    m_splitter->addWidget(m_pupil);
+    // On a small screen at a large scale, the chart, the sums and the series
+    // keep a size that reads, and the pupil's side scrolls.
+    auto *pupilScroll = new QScrollArea;
+    pupilScroll->setObjectName(QStringLiteral("pupilScroll"));
+    pupilScroll->setFrameShape(QFrame::NoFrame);
+    pupilScroll->setWidgetResizable(true);
+    // Tab goes to the chart and the tables in it, which scroll into view.
+    pupilScroll->setFocusPolicy(Qt::NoFocus);
+    pupilScroll->setWidget(m_pupil);
+    m_splitter->addWidget(pupilScroll);
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -130,6 +142,10 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showChosen(); });
+    // One reading at a time, beside the window's own thread.
+    m_sumsPool.setMaxThreadCount(1);
+    connect(&m_sumsReading, &QFutureWatcher<bilan::PupilSums>::finished, this,
+            [this] { sumsDone(); });
     connect(m_from, &QDateEdit::dateChanged, this, [this] { periodEdited(); });
     connect(m_to, &QDateEdit::dateChanged, this, [this] { periodEdited(); });
     // Pupils playing meanwhile replace their files in these folders; the
@@ -142,6 +158,12 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
             qOverload<>(&QTimer::start));
     actualiser();
     makeAccessible(*this);
+}
+
+TeacherWindow::~TeacherWindow()
+{
+    m_sumsReading.cancel();
+    m_sumsReading.waitForFinished();
 }
 
 void TeacherWindow::closeEvent(QCloseEvent *event)
@@ -208,6 +230,22 @@ void TeacherWindow::actualiser()
         rows.append({bilan::withinPeriod(pupil, shown), progress});
     }
     m_model->setRows(std::move(rows));
+    // A year of every pupil's detail takes longer to read than the class:
+    // it is read aside while the class shows. A reading begun before stops
+    // at its next pupil.
+    m_sums.clear();
+    m_sumsReading.cancel();
+    m_sumsReading.setFuture(QtConcurrent::run(
+        &m_sumsPool,
+        [](QPromise<bilan::PupilSums> &promise, const QList<bilan::Pupil> &pupils,
+           const bilan::Period &period) {
+            for (const bilan::Pupil &pupil : pupils) {
+                if (promise.isCanceled())
+                    return;
+                promise.addResult(bilan::pupilSums(pupil, period));
+            }
+        },
+        m_report.pupils, shown));
     m_table->setColumnHidden(ClassModel::Place, !m_report.severalPlaces);
     m_table->fitContents();
     arrangeSplit(m_splitter->isVisible());
@@ -281,12 +319,39 @@ void TeacherWindow::choose(const QString &dataDir, const QByteArray &fileName)
     showChosen();
 }
 
+void TeacherWindow::waitForSums()
+{
+    m_sumsReading.waitForFinished();
+    // The watcher hears of the end through an event: delivered now.
+    QCoreApplication::sendPostedEvents(&m_sumsReading);
+}
+
+void TeacherWindow::sumsDone()
+{
+    const QFuture<bilan::PupilSums> read = m_sumsReading.future();
+    if (read.isCanceled() || read.resultCount() != m_report.pupils.size())
+        return;
+    m_sums = read.results();
+    m_pupil->setTogether(bilan::toWorkOnTogether(m_sums),
+                         std::any_of(m_sums.begin(), m_sums.end(),
+                                     [](const bilan::PupilSums &p) { return p.hasDetail(); }));
+    showChosen();
+    emit sumsRead();
+}
+
 void TeacherWindow::showChosen()
 {
     const ClassRow *row = chosen();
+    // Chosen before the class's details are all read, the pupil's own are
+    // read now.
+    const bilan::PupilSums sums = !row ? bilan::PupilSums{}
+                                  : row->progress.index < m_sums.size()
+                                      ? m_sums[row->progress.index]
+                                      : bilan::pupilSums(row->pupil, period());
     // The chart spans the whole period, so that a pupil who stopped looks
     // stopped.
-    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt, {m_period.from, m_period.to});
+    m_pupil->setPupil(row ? std::optional(row->pupil) : std::nullopt, {m_period.from, m_period.to},
+                      sums);
     updateActions();
 }
 

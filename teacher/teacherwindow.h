@@ -4,12 +4,15 @@
 
 #include "bilan/progress.h"
 #include "bilan/samepupil.h"
+#include "bilan/sums.h"
 #include "teacher/classmodel.h"
 #include "teacher/classtable.h"
 #include "teacher/dialogs.h"
 
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QMainWindow>
+#include <QThreadPool>
 #include <QTimer>
 #include <optional>
 
@@ -31,6 +34,8 @@ class TeacherWindow : public QMainWindow
     Q_OBJECT
 public:
     explicit TeacherWindow(TeacherServices services, QWidget *parent = nullptr);
+    // Gives up the reading of the details, once its pupils in hand are read.
+    ~TeacherWindow() override;
 
     // The pupils' folders read: the account's own when it has one, and
     // those found in the folders named when starting and in those the
@@ -87,6 +92,12 @@ public:
     ClassTable *table() const { return m_table; }
     QTimer *refreshTimer() { return &m_refresh; }
     const QFileSystemWatcher &watcher() const { return m_watcher; }
+    // Waits for the class's details being read, and shows them.
+    void waitForSums();
+
+signals:
+    // The class's details are read: the sums to work on together are shown.
+    void sumsRead();
 
 protected:
     // The window's size and the split between the table and the pupil are
@@ -135,6 +146,12 @@ private:
 
     TeacherServices s;
     bilan::ClassReport m_report;
+    // Each pupil's sums over the period, in the order of the report's pupils,
+    // once read aside; read while the class is shown, they are empty.
+    QList<bilan::PupilSums> m_sums;
+    QFutureWatcher<bilan::PupilSums> m_sumsReading;
+    QThreadPool m_sumsPool;
+    void sumsDone();
     ClassModel *m_model;
     QSortFilterProxyModel *m_proxy;
     ClassTable *m_table;

@@ -7,6 +7,7 @@
 #include "bilan/text.h"
 #include "filesizelimit.h"
 #include "otheraccount.h"
+#include "players/detail.h"
 #include "players/store.h"
 #include "teacher/classtable.h"
 #include "teacher/pupilview.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -1110,6 +1112,14 @@ void TestTeacher::reasonAndActionsOutOfReachOnSchoolScreens()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(it.value());
     }
+    // Noé's detail: sums at two and three cards, for the grid beside his chart.
+    QVERIFY(QDir().mkpath(dataDir + QStringLiteral(".detail")));
+    QFile detail(players::detailPath(dataDir, QStringLiteral("Noé")));
+    QVERIFY(detail.open(QIODevice::WriteOnly));
+    detail.write(QByteArray(players::detailHeading) +
+                 "\n2026-12-14 3 9:0:1:900 11:2:1:4000 17:0:0:2000\n"
+                 "2026-12-15 11 9:0:1:900 19:1:1:3000 34:0:0:5000\n");
+    detail.close();
     auto window = makeWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -1120,7 +1130,46 @@ void TestTeacher::reasonAndActionsOutOfReachOnSchoolScreens()
                             .arg(window->frameGeometry().height())
                             .arg(screen.width())
                             .arg(screen.height())));
+    // Before a pupil is chosen, the sums the class should work on together,
+    // read whole.
+    window->waitForSums();
+    auto *together = window->findChild<QLabel *>(QStringLiteral("sumsState"));
+    QVERIFY(together && together->isVisible());
+    QVERIFY2(together->text().contains(u"(1 élève)"), qPrintable(together->text()));
+    QVERIFY2(fits(together->fontMetrics(), together->contentsRect(), together->text(), true),
+             qPrintable(together->text()));
     window->choose(QStringLiteral("Noé"));
+
+    // Noé's sums, beside or under his chart: the pupil's side never scrolls
+    // sideways, shows them at once on a screen of 1024 x 768, and brings
+    // every cell whole into view when the arrows go to it on a smaller one.
+    auto *pupilSide = window->findChild<QScrollArea *>(QStringLiteral("pupilScroll"));
+    QVERIFY(pupilSide);
+    QCOMPARE(pupilSide->horizontalScrollBar()->maximum(), 0);
+    if (screen.width() >= 1024 && screen.height() >= 700)
+        QCOMPARE(pupilSide->verticalScrollBar()->maximum(), 0);
+    for (const char *name : {"sumsTwoCards", "sumsThreeCards"}) {
+        auto *grid = window->findChild<QTableWidget *>(QString::fromLatin1(name));
+        QVERIFY2(grid && grid->isVisible(), name);
+        int cells = 0;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (!(grid->item(r, c)->flags() & Qt::ItemIsEnabled))
+                    continue;
+                ++cells;
+                grid->setCurrentCell(r, c);
+                const QRect cell = grid->visualRect(grid->model()->index(r, c));
+                const QRect shown(grid->viewport()->mapTo(pupilSide->viewport(), cell.topLeft()),
+                                  cell.size());
+                QVERIFY2(grid->viewport()->rect().contains(cell) &&
+                             pupilSide->viewport()->rect().contains(shown),
+                         qPrintable(grid->item(r, c)->toolTip()));
+                QVERIFY(screen.contains(
+                    QRect(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size())));
+            }
+        }
+        QCOMPARE(cells, 34);
+    }
 
     teacher::ClassTable *table = window->table();
     QCOMPARE(window->model()->rowCount(), 30);
