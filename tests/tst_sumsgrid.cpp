@@ -5,7 +5,7 @@
 // the period, and the class's sums to work on together.
 #include "bilan/sums.h"
 #include "players/detail.h"
-#include "players/pupilfile.h"
+#include "players/results.h"
 #include "teacher/pupilview.h"
 #include "teacher/silentdialogs.h"
 #include "teacher/sumsgrid.h"
