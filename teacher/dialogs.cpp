@@ -3,6 +3,7 @@
 #include "teacher/dialogs.h"
 
 #include "engine/rules.h"
+#include "players/invisible.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -112,7 +113,7 @@ bool QtTeacherDialogs::setUpPrinter(QWidget *parent, QPrinter &printer)
 QString QtTeacherDialogs::keyFolder(QWidget *parent)
 {
     return QFileDialog::getExistingDirectory(
-        parent, QStringLiteral("Préparer une clé\u00a0: le dossier où écrire"));
+        parent, QStringLiteral("Préparer une clé" NO_BREAK_SPACE ": le dossier où écrire"));
 }
 
 std::optional<bool> QtTeacherDialogs::askSamePupil(QWidget *parent, const QString &text,

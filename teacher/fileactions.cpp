@@ -9,6 +9,7 @@
 #include "engine/rules.h"
 #include "players/backup.h"
 #include "players/characters.h"
+#include "players/invisible.h"
 #include "players/store.h"
 
 #include <QDir>
@@ -91,11 +92,11 @@ void TeacherWindow::renamePupil()
     const ClassRow pupil = *row;
     const QString whom = who(pupil);
     const std::optional<QString> name = s.dialogs->askName(
-        this, QStringLiteral("Nouveau nom de %1\u00a0:").arg(whom), pupil.pupil.name);
+        this, QStringLiteral("Nouveau nom de %1" NO_BREAK_SPACE ":").arg(whom), pupil.pupil.name);
     if (!name || *name == pupil.pupil.name)
         return;
     if (!s.dialogs->confirm(this, QStringLiteral("Renommer un élève"),
-                            QStringLiteral("Renommer %1 en %2\u00a0? Son niveau et ses "
+                            QStringLiteral("Renommer %1 en %2" NO_BREAK_SPACE "? Son niveau et ses "
                                            "résultats sont gardés.")
                                 .arg(whom, players::quotedName(*name))))
         return;
@@ -110,14 +111,16 @@ void TeacherWindow::setLevel()
         return;
     const ClassRow pupil = *row;
     const QString whom = who(pupil);
-    const std::optional<int> level = s.dialogs->askLevel(
-        this,
-        QStringLiteral("Niveau de %1 (de 1 à %2)\u00a0:").arg(whom, QString::number(levelCount)),
-        pupil.pupil.level.value_or(1));
+    const std::optional<int> level =
+        s.dialogs->askLevel(this,
+                            QStringLiteral("Niveau de %1 (de 1 à %2)" NO_BREAK_SPACE ":")
+                                .arg(whom, QString::number(levelCount)),
+                            pupil.pupil.level.value_or(1));
     if (!level)
         return;
     if (!s.dialogs->confirm(this, QStringLiteral("Changer le niveau"),
-                            QStringLiteral("Mettre %1 au niveau %2\u00a0? Ses résultats "
+                            QStringLiteral("Mettre %1 au niveau %2" NO_BREAK_SPACE
+                                           "? Ses résultats "
                                            "sont gardés.")
                                 .arg(whom)
                                 .arg(*level)))
@@ -132,7 +135,8 @@ void TeacherWindow::removePupil()
         return;
     const ClassRow pupil = *row;
     if (!s.dialogs->confirm(this, QStringLiteral("Mettre à la corbeille"),
-                            QStringLiteral("Mettre le fichier de %1 à la corbeille\u00a0? "
+                            QStringLiteral("Mettre le fichier de %1 à la corbeille" NO_BREAK_SPACE
+                                           "? "
                                            "Il pourra être restauré depuis la "
                                            "corbeille du bureau.")
                                 .arg(who(pupil))))
@@ -157,7 +161,7 @@ void TeacherWindow::repairPupil()
                 this, QStringLiteral("Réparer un fichier"),
                 QStringLiteral("Le niveau du fichier de %1 ne se lit pas. Il "
                                "sera remis au niveau %2 (%3), et le fichier "
-                               "contiendra\u00a0:\n\n%4")
+                               "contiendra" NO_BREAK_SPACE ":\n\n%4")
                     .arg(who(pupil), QString::number(level), why, preview(proposal.lines))))
             return;
     } catch (const AppError &e) {

@@ -6,6 +6,7 @@
 #include "bilan/output.h"
 #include "bilan/pdf.h"
 #include "bilan/text.h"
+#include "players/invisible.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -32,7 +33,7 @@ void TeacherWindow::save(const QString &what, const QString &path, const QByteAr
     if (!failure)
         failure = bilan::writeOutput(target, bytes);
     if (failure)
-        s.dialogs->inform(this, QStringLiteral("%1 n'a pas pu être enregistré\u00a0: "
+        s.dialogs->inform(this, QStringLiteral("%1 n'a pas pu être enregistré" NO_BREAK_SPACE ": "
                                                "%2\nAucun autre fichier n'a changé.")
                                     .arg(what, *failure));
 }
@@ -83,7 +84,8 @@ void TeacherWindow::buildMenus()
     QAction *remove = add(pupil, "removePupil", QStringLiteral("Mettre à la corbeille…"),
                           &TeacherWindow::removePupil, QKeySequence::Delete);
     pupil->addSeparator();
-    add(pupil, "sameOrNot", QStringLiteral("La même élève\u00a0?…"), &TeacherWindow::sameOrNot);
+    add(pupil, "sameOrNot", QStringLiteral("La même élève" NO_BREAK_SPACE "?…"),
+        &TeacherWindow::sameOrNot);
     add(pupil, "reuniteEverywhere", QStringLiteral("Réunir dans chaque dossier…"),
         &TeacherWindow::reuniteEverywhere);
 
@@ -174,7 +176,8 @@ void TeacherWindow::savePdf(bool wholeClass)
                            ? bilan::writePupilPdf(&buffer, m_report, {*pupil}, period(), s.today())
                            : bilan::writeClassPdf(&buffer, m_report, period(), s.today());
     if (!drawn) {
-        s.dialogs->inform(this, QStringLiteral("Le PDF n'a pas pu être dessiné\u00a0: il n'est "
+        s.dialogs->inform(this, QStringLiteral("Le PDF n'a pas pu être dessiné" NO_BREAK_SPACE
+                                               ": il n'est "
                                                "pas enregistré.\nAucun fichier n'a changé."));
         return;
     }

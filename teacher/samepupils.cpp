@@ -8,6 +8,7 @@
 #include "engine/errors.h"
 #include "players/characters.h"
 #include "players/home.h"
+#include "players/invisible.h"
 #include "players/results.h"
 
 #include <QCryptographicHash>
@@ -38,8 +39,8 @@ QString answerKey(const QString &name, QStringList dataDirs)
 QString seriesText(const QString &what, const std::optional<bilan::Series> &series)
 {
     if (!series)
-        return what + QStringLiteral("\u00a0: aucune");
-    return QStringLiteral("%1\u00a0: %2, niveau %3, %4 points")
+        return what + QStringLiteral(NO_BREAK_SPACE ": aucune");
+    return QStringLiteral("%1" NO_BREAK_SPACE ": %2, niveau %3, %4 points")
         .arg(what, players::shortDate(series->date))
         .arg(series->level)
         .arg(series->points);
@@ -95,9 +96,12 @@ bool TeacherWindow::askSame(const bilan::SharedName &shared)
     for (const bilan::Pupil &pupil : shared.pupils)
         histories.append(historyText(pupil));
     const QString text =
-        QStringLiteral("%1 dossiers ont un fichier %2\u00a0: la même élève\u00a0?\n"
-                       "«\u00a0La même\u00a0» montre ses séries réunies sur une ligne\u00a0; "
-                       "«\u00a0Deux élèves\u00a0» les garde à part (renommez alors l'une "
+        QStringLiteral("%1 dossiers ont un fichier %2" NO_BREAK_SPACE
+                       ": la même élève" NO_BREAK_SPACE "?\n"
+                       "«" NO_BREAK_SPACE "La même" NO_BREAK_SPACE
+                       "» montre ses séries réunies sur une ligne" NO_BREAK_SPACE "; "
+                       "«" NO_BREAK_SPACE "Deux élèves" NO_BREAK_SPACE
+                       "» les garde à part (renommez alors l'une "
                        "d'elles pour les distinguer).")
             .arg(shared.pupils.size())
             .arg(players::quotedName(shared.name));
@@ -154,7 +158,8 @@ void TeacherWindow::reuniteEverywhere()
     if (!s.dialogs->confirm(
             this, QStringLiteral("Réunir dans chaque dossier"),
             QStringLiteral("Écrire dans chacun des %1 dossiers de %2 toutes ses séries (%3) et le "
-                           "niveau %4\u00a0? Aucune série n'est perdue, même une jouée à "
+                           "niveau %4" NO_BREAK_SPACE
+                           "? Aucune série n'est perdue, même une jouée à "
                            "l'instant.")
                 .arg(dirs.size())
                 .arg(whom)
@@ -165,7 +170,9 @@ void TeacherWindow::reuniteEverywhere()
     for (const QString &dir : dirs) {
         const QString shown = QDir::toNativeSeparators(QDir::cleanPath(dir));
         if (!QFileInfo(dir).isWritable()) {
-            said.append(QStringLiteral("%1\u00a0: ce dossier ne peut pas être modifié\u00a0; son "
+            said.append(QStringLiteral("%1" NO_BREAK_SPACE
+                                       ": ce dossier ne peut pas être modifié" NO_BREAK_SPACE
+                                       "; son "
                                        "fichier reste tel quel.")
                             .arg(shown));
             continue;
@@ -177,13 +184,13 @@ void TeacherWindow::reuniteEverywhere()
                     others.append(players::PupilStore(other).read(pupil.name));
             const bool changed = players::PupilStore(dir).reunite(pupil.name, others);
             said.append(
-                QStringLiteral("%1\u00a0: %2")
+                QStringLiteral("%1" NO_BREAK_SPACE ": %2")
                     .arg(shown, changed ? QStringLiteral("réuni") : QStringLiteral("déjà à jour")));
         } catch (const AppError &e) {
-            said.append(QStringLiteral("%1\u00a0: %2").arg(shown, e.message()));
+            said.append(QStringLiteral("%1" NO_BREAK_SPACE ": %2").arg(shown, e.message()));
         }
     }
-    s.dialogs->inform(this, QStringLiteral("%1\u00a0:\n").arg(whom) + said.join(u'\n'));
+    s.dialogs->inform(this, QStringLiteral("%1" NO_BREAK_SPACE ":\n").arg(whom) + said.join(u'\n'));
     actualiser();
 }
 
@@ -219,7 +226,8 @@ void TeacherWindow::prepareKey()
         if (!QFileInfo(key).isDir())
             break;
         if (rowsOfName.value(row.pupil.name) > 1) {
-            said.append(QStringLiteral("%1\u00a0: plusieurs élèves de ce nom\u00a0; dites si "
+            said.append(QStringLiteral("%1" NO_BREAK_SPACE
+                                       ": plusieurs élèves de ce nom" NO_BREAK_SPACE "; dites si "
                                        "c'est la même, ou renommez l'une d'elles.")
                             .arg(whom));
             rowsOfName.remove(row.pupil.name); // said once
@@ -236,16 +244,17 @@ void TeacherWindow::prepareKey()
             players::PupilStore(key).reunite(row.pupil.name, files);
             ++written;
         } catch (const AppError &e) {
-            said.append(QStringLiteral("%1\u00a0: %2").arg(whom, e.message()));
+            said.append(QStringLiteral("%1" NO_BREAK_SPACE ": %2").arg(whom, e.message()));
         }
     }
     const QString onKey = written == 1 ? QStringLiteral("1 élève est sur la clé")
                                        : QStringLiteral("%1 élèves sont sur la clé").arg(written);
-    said.prepend(QStringLiteral("%1, dans %2. Sur chaque ordinateur, l'administrateur "
-                                "lance\u00a0:\ncalcul-mental-bilan --reunir %3\nou bien, dans "
-                                "la fenêtre du bilan de ce compte, «\u00a0Fichier › Réunir "
-                                "depuis une clé ou une sauvegarde…\u00a0».")
-                     .arg(onKey, QDir::toNativeSeparators(key), QDir::cleanPath(chosenDir)));
+    said.prepend(
+        QStringLiteral("%1, dans %2. Sur chaque ordinateur, l'administrateur "
+                       "lance" NO_BREAK_SPACE ":\ncalcul-mental-bilan --reunir %3\nou bien, dans "
+                       "la fenêtre du bilan de ce compte, «" NO_BREAK_SPACE "Fichier › Réunir "
+                       "depuis une clé ou une sauvegarde…" NO_BREAK_SPACE "».")
+            .arg(onKey, QDir::toNativeSeparators(key), QDir::cleanPath(chosenDir)));
     s.dialogs->inform(this, said.join(u'\n'));
 }
 

@@ -4,6 +4,7 @@
 
 #include "bilan/text.h"
 #include "bilan/wording.h"
+#include "players/invisible.h"
 #include "teacher/accessibility.h"
 #include "teacher/pupilview.h"
 
@@ -255,10 +256,11 @@ void TeacherWindow::actualiser()
         shownDirs.append(QDir::toNativeSeparators(QDir::cleanPath(dir)));
     m_folders->setText(
         dirs.isEmpty()
-            ? QStringLiteral("Aucun dossier d'élèves\u00a0: %1 («\u00a0Fichier › Ajouter un "
-                             "dossier ou une sauvegarde…\u00a0» les lit).")
+            ? QStringLiteral("Aucun dossier d'élèves" NO_BREAK_SPACE ": %1 («" NO_BREAK_SPACE
+                             "Fichier › Ajouter un "
+                             "dossier ou une sauvegarde…" NO_BREAK_SPACE "» les lit).")
                   .arg(bilan::wording::wherePupilsAre())
-            : QStringLiteral("Dossiers lus\u00a0: %1").arg(shownDirs.join(u", ")));
+            : QStringLiteral("Dossiers lus" NO_BREAK_SPACE ": %1").arg(shownDirs.join(u", ")));
     m_notes->setText(m_report.notes.join(u'\n'));
     m_notes->setVisible(!m_report.notes.isEmpty());
     statusBar()->showMessage(classCount(m_model->rows()));
