@@ -21,7 +21,7 @@ WM_CLASS = "calcul-mental-bilan"
 CODE = "tableau7"
 CODE_FILE = os.path.join(".config", "calcul-mental", "code-enseignant.conf")
 
-PUPIL_FILE = ("Ton niveau :\n3\nTes r\u00e9sultats :\n"
+PUPIL_FILE = ("Ton niveau :\n3\nTes résultats :\n"
               "1-12-26 -> Niveau 2 : 12 points.\n2-12-26 -> Niveau 3 : 5 points.\n").encode()
 
 
@@ -202,7 +202,7 @@ def teacher_code_refused(ctx):
 
 
 def pupil_file(level, lines):
-    return ("Ton niveau :\n%d\nTes r\u00e9sultats :\n" % level
+    return ("Ton niveau :\n%d\nTes résultats :\n" % level
             + "".join(line + "\n" for line in lines)).encode()
 
 
@@ -219,7 +219,7 @@ LEA_MERGED = pupil_file(11, ["1-12-26 -> Niveau 9 : 12 points.",
 def teacher_merges_two_computers(ctx):
     window = TeacherWindow(ctx.executable, os.path.join(ctx.out, ctx.name), ctx.desk)
     ctx.programs.append(window)
-    with open(os.path.join(window.data_dir, "L\u00e9a"), "wb") as f:
+    with open(os.path.join(window.data_dir, "Léa"), "wb") as f:
         f.write(LEA_PC1)
     with open(os.path.join(window.data_dir, "Tom"), "wb") as f:
         f.write(PUPIL_FILE)
@@ -227,7 +227,7 @@ def teacher_merges_two_computers(ctx):
     second = os.path.join(window.root, "cle", "pc2")
     second_data = os.path.join(second, "Apps_Tivrel", "Eleves", "ZEKO1")
     os.makedirs(second_data)
-    with open(os.path.join(second_data, "L\u00e9a"), "wb") as f:
+    with open(os.path.join(second_data, "Léa"), "wb") as f:
         f.write(LEA_PC2)
     window.start()
 
@@ -254,7 +254,7 @@ def teacher_merges_two_computers(ctx):
     exported = os.path.join(window.home, "bilan-classe.csv")
     window.wait_for("the exported table", lambda: os.path.exists(exported))
     rows = read(exported).decode("utf-8-sig").splitlines()
-    lea = [row.split(";") for row in rows if row.startswith("L\u00e9a;")]
+    lea = [row.split(";") for row in rows if row.startswith("Léa;")]
     check(len(rows) == 3 and len(lea) == 1, f"the table exported is {rows!r}")
     check(lea[0][2] == "11", f"Léa's row gives level {lea[0][2]!r}")
     ctx.keep(ctx.desk.shot(), "merged")
@@ -268,7 +268,7 @@ def teacher_merges_two_computers(ctx):
     window.desk.key("Return")
     window.gone(told, "what was merged")
     for folder in (window.data_dir, second_data):
-        merged = read(os.path.join(folder, "L\u00e9a"))
+        merged = read(os.path.join(folder, "Léa"))
         check(merged == LEA_MERGED, f"Léa's file in {folder} holds {merged!r}")
     check(read(os.path.join(window.data_dir, "Tom")) == PUPIL_FILE, "Tom's file changed")
     check(not os.path.exists(os.path.join(second_data, "Tom")), "Tom was written on the key")
