@@ -4,7 +4,8 @@
 # The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-asan/, apart from the main build. Any report ends the test with a
 # failure. The end-to-end suite is left out, and so is the one that opens the
-# export in LibreOffice (label office): it tests what another program reads.
+# export in LibreOffice (label office): it tests what another program reads;
+# and so is the look at the program's own binary (label program).
 #   tools/sanitize.sh --ci            configure, build the tests, run them all
 #   tools/sanitize.sh [ctest options] the same, e.g. -R tst_players to run one suite
 set -euo pipefail
@@ -22,7 +23,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
 targets=()
 while read -r name; do
     if ninja -C "$BUILD" -t query "$name" >/dev/null 2>&1; then targets+=("$name"); fi
-done < <(cd "$BUILD" && ctest -N -LE "e2e|office" | sed -n 's/^ *Test *#[0-9]*: *//p')
+done < <(cd "$BUILD" && ctest -N -LE "e2e|office|program" | sed -n 's/^ *Test *#[0-9]*: *//p')
 [ ${#targets[@]} -gt 0 ] || { echo "tools/sanitize.sh: no test to build" >&2; exit 1; }
 cmake --build "$BUILD" --parallel 2 --target "${targets[@]}"
 echo "tools/sanitize.sh: configured and built in $SECONDS s"
@@ -33,4 +34,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # 2000 sequences keep this pass within a few minutes.
 export RANDOM_WINDOW_SEQUENCES=${RANDOM_WINDOW_SEQUENCES:-300}
 cd "$BUILD"
-ctest -LE "e2e|office" --output-on-failure --parallel 2 "$@"
+ctest -LE "e2e|office|program" --output-on-failure --parallel 2 "$@"
