@@ -10,9 +10,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
-#include <numeric>
 
 namespace bilan {
 
@@ -129,8 +127,31 @@ ClassDays classDays(const ClassReport &report, const Period &period, const QDate
     return play;
 }
 
+namespace {
+// The first day a stuck pupil's series are counted from, when the period
+// begins after the pupil reached the level; invalid otherwise.
+QDate countedFrom(const PupilProgress &progress, const Period &period)
+{
+    return period.from.isValid() && !(progress.levelSince >= period.from) ? period.from : QDate();
+}
+} // namespace
+
+QString stuckDetail(const Pupil &pupil, const PupilProgress &progress, const Period &period)
+{
+    if (progress.need != Need::Stuck || !progress.level)
+        return {};
+    const QDate from = countedFrom(progress, period);
+    const Period atLevel{from.isValid() ? from : progress.levelSince, period.to};
+    return detailReason(pupilSums(pupil, atLevel, *progress.level));
+}
+
+QString withStuckDetail(const QString &reason, const QString &detail)
+{
+    return detail.isEmpty() ? reason : reason + QStringLiteral(" ; ") + detail;
+}
+
 PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDate &today,
-                            const ClassDays &classDays)
+                            const ClassDays &classDays, DetailReason detail)
 {
     PupilProgress progress;
     progress.name = pupil.name;
@@ -208,34 +229,27 @@ PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDat
     } else if (manySeries || longAtLevel) {
         progress.need = Need::Stuck;
         // Series before the period are not counted: the reason says from when they are.
-        const QDate countedFrom =
-            period.from.isValid() && !(progress.levelSince >= period.from) ? period.from : QDate();
         progress.reason = wording::stuckReason(
             level, progress.levelSince, progress.seriesAtLevel,
-            manySeries ? std::nullopt : std::optional(progress.classDaysAtLevel), countedFrom);
-        // What the detail shows of the sums played at this level since then.
-        const Period atLevel{countedFrom.isValid() ? countedFrom : progress.levelSince, period.to};
-        const QString why = detailReason(pupilSums(pupil, atLevel, level));
-        if (!why.isEmpty())
-            progress.reason += QStringLiteral(" ; ") + why;
+            manySeries ? std::nullopt : std::optional(progress.classDaysAtLevel),
+            countedFrom(progress, period));
+        if (detail == DetailReason::Read)
+            progress.reason =
+                withStuckDetail(progress.reason, stuckDetail(pupil, progress, period));
     }
     return progress;
 }
 
 QList<PupilProgress> classProgress(const ClassReport &report, const Period &period,
-                                   const QDate &today)
+                                   const QDate &today, DetailReason detail)
 {
     const ClassDays play = classDays(report, period, today);
-    // A stuck pupil's reason reads the pupil's year of detail: the pupils
-    // are worked out on all the machine's cores.
-    QList<qsizetype> indices(report.pupils.size());
-    std::iota(indices.begin(), indices.end(), 0);
-    QList<PupilProgress> progress =
-        QtConcurrent::blockingMapped<QList<PupilProgress>>(indices, [&](qsizetype i) {
-            PupilProgress one = pupilProgress(report.pupils[i], period, today, play);
-            one.index = i;
-            return one;
-        });
+    QList<PupilProgress> progress;
+    progress.reserve(report.pupils.size());
+    for (qsizetype i = 0; i < report.pupils.size(); ++i) {
+        progress.append(pupilProgress(report.pupils[i], period, today, play, detail));
+        progress.last().index = i;
+    }
     // The report's pupils are already in French order of names.
     std::stable_sort(progress.begin(), progress.end(),
                      [](const PupilProgress &a, const PupilProgress &b) {

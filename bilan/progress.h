@@ -91,16 +91,29 @@ struct PupilProgress
     bool needsHelp() const { return need != Need::None; }
 };
 
+// Whether a stuck pupil's reason ends with what the pupil's detail shows
+// (see stuckDetail): a year of detail takes longer to read than the file,
+// so the teacher's window reads it aside and adds it once read.
+enum class DetailReason { Read, Left };
+
 // Each pupil's progress as of the end of the period (or today when it is
 // open): pupils who need help first, stuck, stopped, without series, then
 // unreadable, each group in French order of names, then the others.
 QList<PupilProgress> classProgress(const ClassReport &report, const Period &period,
-                                   const QDate &today);
+                                   const QDate &today, DetailReason detail = DetailReason::Read);
 
 // One pupil's progress as of the end of the period, measured against the
 // class's days of play.
 PupilProgress pupilProgress(const Pupil &pupil, const Period &period, const QDate &today,
-                            const ClassDays &classDays);
+                            const ClassDays &classDays, DetailReason detail = DetailReason::Read);
+
+// What the detail shows of the sums a stuck pupil played at the level since
+// reaching it (or since the period began, when that is later): "compte
+// encore sur les doigts : 4+5, 5+3 (regarde 2 fois sur 3)"; empty for a
+// pupil who is not stuck or whose detail shows nothing.
+QString stuckDetail(const Pupil &pupil, const PupilProgress &progress, const Period &period);
+// A reason with that part after it, when there is one.
+QString withStuckDetail(const QString &reason, const QString &detail);
 
 // The last day a report over the period covers: its end, or today when it
 // is open or ends later.

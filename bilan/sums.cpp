@@ -9,7 +9,6 @@
 #include "engine/rules.h"
 #include "players/invisible.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <array>
 
@@ -232,9 +231,11 @@ PupilSums pupilSums(const Pupil &pupil, const Period &period, std::optional<qint
 
 QList<PupilSums> classSums(const ClassReport &report, const Period &period)
 {
-    // A year of detail for each pupil: read on all the machine's cores.
-    return QtConcurrent::blockingMapped<QList<PupilSums>>(
-        report.pupils, [&](const Pupil &pupil) { return pupilSums(pupil, period); });
+    QList<PupilSums> sums;
+    sums.reserve(report.pupils.size());
+    for (const Pupil &pupil : report.pupils)
+        sums.append(pupilSums(pupil, period));
+    return sums;
 }
 
 QList<SharedSum> toWorkOnTogether(const QList<PupilSums> &pupils, qsizetype most)

@@ -14,7 +14,7 @@ QString needText(const ClassRow &row)
 {
     if (row.progress.need == bilan::Need::Unreadable && !row.pupil.note.isEmpty())
         return row.pupil.note;
-    return row.progress.reason;
+    return bilan::withStuckDetail(row.progress.reason, row.detail);
 }
 
 void ClassModel::setRows(QList<ClassRow> rows)
@@ -22,6 +22,14 @@ void ClassModel::setRows(QList<ClassRow> rows)
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+void ClassModel::setDetails(const QStringList &byPupil)
+{
+    for (ClassRow &row : m_rows)
+        row.detail = byPupil.value(row.progress.index);
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
 
 int ClassModel::rowCount(const QModelIndex &parent) const

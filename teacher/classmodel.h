@@ -14,8 +14,9 @@ namespace teacher {
 
 struct ClassRow
 {
-    bilan::Pupil pupil; // its series limited to the period
-    bilan::PupilProgress progress;
+    bilan::Pupil pupil;            // its series limited to the period
+    bilan::PupilProgress progress; // its reason without what the detail shows
+    QString detail;                // what the detail adds to the reason, once read
 };
 
 class ClassModel : public QAbstractTableModel
@@ -31,6 +32,9 @@ public:
 
     void setRows(QList<ClassRow> rows);
     const QList<ClassRow> &rows() const { return m_rows; }
+    // What each pupil's detail adds to the reason, in the order of the
+    // report's pupils.
+    void setDetails(const QStringList &byPupil);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -41,7 +45,8 @@ private:
     QList<ClassRow> m_rows;
 };
 
-// The reason a pupil needs help, or what is wrong with the file.
+// The reason a pupil needs help, with what the detail shows once read, or
+// what is wrong with the file.
 QString needText(const ClassRow &row);
 
 } // namespace teacher

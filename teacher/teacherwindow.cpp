@@ -145,8 +145,7 @@ TeacherWindow::TeacherWindow(TeacherServices services, QWidget *parent)
             [this] { showChosen(); });
     // One reading at a time, beside the window's own thread.
     m_sumsPool.setMaxThreadCount(1);
-    connect(&m_sumsReading, &QFutureWatcher<bilan::PupilSums>::finished, this,
-            [this] { sumsDone(); });
+    connect(&m_sumsReading, &QFutureWatcher<PupilDetail>::finished, this, [this] { sumsDone(); });
     connect(m_from, &QDateEdit::dateChanged, this, [this] { periodEdited(); });
     connect(m_to, &QDateEdit::dateChanged, this, [this] { periodEdited(); });
     // Pupils playing meanwhile replace their files in these folders; the
@@ -226,9 +225,14 @@ void TeacherWindow::actualiser()
     const bilan::Period shown = period();
     QList<ClassRow> rows;
     rows.reserve(m_report.pupils.size());
-    for (const bilan::PupilProgress &progress : bilan::classProgress(m_report, shown, s.today())) {
+    // The class shows at once; what each stuck pupil's detail adds to the
+    // reason comes with the sums.
+    QList<bilan::PupilProgress> byPupil(m_report.pupils.size());
+    for (const bilan::PupilProgress &progress :
+         bilan::classProgress(m_report, shown, s.today(), bilan::DetailReason::Left)) {
         const bilan::Pupil &pupil = m_report.pupils[progress.index];
-        rows.append({bilan::withinPeriod(pupil, shown), progress});
+        rows.append({bilan::withinPeriod(pupil, shown), progress, {}});
+        byPupil[progress.index] = progress;
     }
     m_model->setRows(std::move(rows));
     // A year of every pupil's detail takes longer to read than the class:
@@ -238,15 +242,16 @@ void TeacherWindow::actualiser()
     m_sumsReading.cancel();
     m_sumsReading.setFuture(QtConcurrent::run(
         &m_sumsPool,
-        [](QPromise<bilan::PupilSums> &promise, const QList<bilan::Pupil> &pupils,
-           const bilan::Period &period) {
-            for (const bilan::Pupil &pupil : pupils) {
+        [](QPromise<PupilDetail> &promise, const QList<bilan::Pupil> &pupils,
+           const QList<bilan::PupilProgress> &progress, const bilan::Period &period) {
+            for (qsizetype i = 0; i < pupils.size(); ++i) {
                 if (promise.isCanceled())
                     return;
-                promise.addResult(bilan::pupilSums(pupil, period));
+                promise.addResult(PupilDetail{bilan::pupilSums(pupils[i], period),
+                                              bilan::stuckDetail(pupils[i], progress[i], period)});
             }
         },
-        m_report.pupils, shown));
+        m_report.pupils, byPupil, shown));
     m_table->setColumnHidden(ClassModel::Place, !m_report.severalPlaces);
     m_table->fitContents();
     arrangeSplit(m_splitter->isVisible());
@@ -330,10 +335,18 @@ void TeacherWindow::waitForSums()
 
 void TeacherWindow::sumsDone()
 {
-    const QFuture<bilan::PupilSums> read = m_sumsReading.future();
+    const QFuture<PupilDetail> read = m_sumsReading.future();
     if (read.isCanceled() || read.resultCount() != m_report.pupils.size())
         return;
-    m_sums = read.results();
+    m_sums.clear();
+    QStringList stuck;
+    for (const PupilDetail &detail : read.results()) {
+        m_sums.append(detail.sums);
+        stuck.append(detail.stuck);
+    }
+    m_model->setDetails(stuck);
+    // Longer reasons need taller rows.
+    m_table->fitContents();
     m_pupil->setTogether(bilan::toWorkOnTogether(m_sums),
                          std::any_of(m_sums.begin(), m_sums.end(),
                                      [](const bilan::PupilSums &p) { return p.hasDetail(); }));

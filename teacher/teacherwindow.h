@@ -92,11 +92,13 @@ public:
     ClassTable *table() const { return m_table; }
     QTimer *refreshTimer() { return &m_refresh; }
     const QFileSystemWatcher &watcher() const { return m_watcher; }
-    // Waits for the class's details being read, and shows them.
+    // Waits for the class's details being read, and shows them: the sums,
+    // and what they add to the reasons.
     void waitForSums();
 
 signals:
-    // The class's details are read: the sums to work on together are shown.
+    // The class's details are read: the sums to work on together and the
+    // reasons they complete are shown.
     void sumsRead();
 
 protected:
@@ -149,7 +151,14 @@ private:
     // Each pupil's sums over the period, in the order of the report's pupils,
     // once read aside; read while the class is shown, they are empty.
     QList<bilan::PupilSums> m_sums;
-    QFutureWatcher<bilan::PupilSums> m_sumsReading;
+    // What a pupil's detail gives the window: the sums, and what it adds to
+    // a stuck pupil's reason.
+    struct PupilDetail
+    {
+        bilan::PupilSums sums;
+        QString stuck;
+    };
+    QFutureWatcher<PupilDetail> m_sumsReading;
     QThreadPool m_sumsPool;
     void sumsDone();
     ClassModel *m_model;

@@ -3,9 +3,11 @@
 // The grid of sums beside the chosen pupil's chart in the teacher's window:
 // what each cell shows and tells a screen reader, the pupil without detail,
 // the period, and the class's sums to work on together.
+#include "bilan/progress.h"
 #include "bilan/sums.h"
 #include "players/detail.h"
 #include "players/results.h"
+#include "teacher/classmodel.h"
 #include "teacher/pupilview.h"
 #include "teacher/silentdialogs.h"
 #include "teacher/sumsgrid.h"
@@ -67,6 +69,7 @@ private slots:
     void pupilWithoutDetailIsNotZeros();
     void periodChangesTheCells();
     void classSumsShownWithoutAPupil();
+    void stuckReasonGainsTheDetailOnceRead();
     void tabGoesFromTheChartThroughTheGrids();
 
 private:
@@ -265,8 +268,9 @@ void TestSumsGrid::pupilWithoutDetailIsNotZeros()
     write(players::detailPath(dataDir, QStringLiteral("Noé")), noesDetail + "des octets\n");
     window->actualiser();
     window->choose(QStringLiteral("Léa"));
-    QVERIFY2(grid->state()->text().startsWith(bilan::unreadableDetailText() + QStringLiteral(" : ")),
-             qPrintable(grid->state()->text()));
+    QVERIFY2(
+        grid->state()->text().startsWith(bilan::unreadableDetailText() + QStringLiteral(" : ")),
+        qPrintable(grid->state()->text()));
     QVERIFY(!grid->twoCards()->isVisible());
     window->choose(QStringLiteral("Noé"));
     QCOMPARE(grid->state()->text(), QStringLiteral("2 séries détaillées ; 1 ligne illisible"));
@@ -324,6 +328,90 @@ void TestSumsGrid::classSumsShownWithoutAPupil()
     QCOMPARE(read.count(), 1);
     QCOMPARE(grid->state()->text(),
              QStringLiteral("À travailler ensemble : %1").arg(bilan::noDetailText()));
+}
+
+namespace {
+// The reason the window gives a pupil, as the table writes it under the row.
+QString reasonShown(const teacher::TeacherWindow &window, const QString &name)
+{
+    for (const teacher::ClassRow &row : window.model()->rows())
+        if (row.pupil.name == name)
+            return teacher::needText(row);
+    return QStringLiteral("(no row)");
+}
+
+// The reason the report gives the pupil over the period, detail and all.
+QString reportReason(const QString &dataDir, const QString &name, const bilan::Period &period)
+{
+    for (const bilan::PupilProgress &p :
+         bilan::classProgress(bilan::readClass({dataDir}), period, today))
+        if (p.name == name)
+            return p.reason;
+    return QStringLiteral("(no pupil)");
+}
+} // namespace
+
+// Tom is stuck at level 3: 20 series up to 10 December, 20 more after. The
+// window shows his reason at once, then what his detail adds once it is
+// read: over the period shown when the reading ends, never one begun before.
+void TestSumsGrid::stuckReasonGainsTheDetailOnceRead()
+{
+    QList<QDate> days;
+    for (int day = 1; day <= 14; ++day)
+        for (int i = 0; i < (day <= 10 ? 2 : 5); ++i)
+            days.append(QDate(2026, 12, day));
+    write(dataDir + QStringLiteral("Tom"), pupilFile("3", days));
+    // 4+1 counted on 2 December, 3+1 on 12 December.
+    const QByteArray heading = QByteArray(players::detailHeading) + '\n';
+    const QByteArray counted = heading + "2026-12-02 3 17:2:1:3000 17:1:1:3000\n"
+                                         "2026-12-12 3 11:1:1:3000 11:1:1:3000\n";
+    write(players::detailPath(dataDir, QStringLiteral("Tom")), counted);
+    const QString tom = QStringLiteral("Tom");
+    const bilan::Period december{QDate(2026, 12, 1), today};
+    const bilan::Period fromEleventh{QDate(2026, 12, 11), today};
+
+    auto window = makeWindow();
+    window->choose(tom);
+    // Before the reading ends (no event delivered yet): the reason without
+    // the detail.
+    const QString bare = QStringLiteral("au niveau 3 depuis le 01/12/2026, 40\u00a0séries");
+    QCOMPARE(reasonShown(*window, tom), bare);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->waitForSums();
+    const QString whole = reportReason(dataDir, tom, december);
+    QCOMPARE(whole, bare + QStringLiteral(" ; compte encore sur les doigts\u00a0: 3+1, 4+1 "
+                                          "(regarde 4\u00a0fois sur 4)"));
+    QCOMPARE(reasonShown(*window, tom), whole);
+    QCOMPARE(window->chosen()->pupil.name, tom);
+    QCOMPARE(window->table()
+                 ->model()
+                 ->index(window->table()->currentIndex().row(), teacher::ClassModel::Need)
+                 .data()
+                 .toString(),
+             whole);
+
+    // The period changed while the first reading is under way: only the
+    // second one's detail is added, 3+1 alone.
+    window->actualiser();
+    QCOMPARE(reasonShown(*window, tom), bare);
+    window->findChild<QDateEdit *>(QStringLiteral("fromDate"))->setDate(fromEleventh.from);
+    window->waitForSums();
+    const QString eleventh = reportReason(dataDir, tom, fromEleventh);
+    QVERIFY2(eleventh.endsWith(QStringLiteral(" ; compte encore sur les doigts\u00a0: 3+1 "
+                                              "(regarde 2\u00a0fois sur 2)")),
+             qPrintable(eleventh));
+    QCOMPARE(reasonShown(*window, tom), eleventh);
+
+    // "Actualiser" while a reading is under way, after Tom got 3+1 right
+    // without looking: the detail read last says so, nothing is added.
+    write(players::detailPath(dataDir, tom), heading + "2026-12-12 3 11:0:1:900 11:0:1:900\n");
+    window->actualiser();
+    window->actualiser();
+    window->waitForSums();
+    const QString known = reportReason(dataDir, tom, fromEleventh);
+    QVERIFY2(!known.contains(u';'), qPrintable(known));
+    QCOMPARE(reasonShown(*window, tom), known);
 }
 
 // From the chart, Tab reaches each grid before the pupil's series, so that
