@@ -595,6 +595,8 @@ void seriesEndWithDetail(Bench &b)
                           .arg(path));
             const QByteArray now = readAll(detail);
             const QByteArray added = now.sliced(std::min(now.size(), year.size()));
+            // The series played, its problems as they were; the level the
+            // window keeps was set again by the way back to the entry screen.
             const players::DetailRead read = players::parseDetail(now);
             if (!now.startsWith(year) || added.count('\n') != 1 || !added.endsWith('\n') ||
                 read.unreadable != 0 || read.series.last().problems != played.series[0].problems)
