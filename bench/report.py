@@ -112,7 +112,6 @@ def window_rows(t, w):
 
     growth("chargeinfos", "read", (1000, 10000), "lines")
     growth("enregistrer", "replace", (1000, 10000), "lines")
-    growth("Toutdebut", "listnames", (100, 1000), "pupils")
 
     # A series' end with its detail, beside a school year of detail: what the
     # pupil waits for, on the wall clock, against the same call without the
@@ -127,6 +126,8 @@ def window_rows(t, w):
     t.add(f"enregistrer, 10,000 lines and a year of detail, CPU (median of {r['runs']})",
           fmt_us(r["cpu"]), fmt_us(f["cpu"]), f"{(r['cpu'] - plain['cpu']) / 1000:+.2f} ms",
           "", None)
+
+    growth("Toutdebut", "listnames", (100, 1000), "pupils")
 
     # The largest file the reader accepts, of two-byte lines; judged on the
     # CPU, as the growth above.
