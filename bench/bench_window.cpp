@@ -488,8 +488,9 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-// A school year of detail: ten series of 30 problems on each of 180 school
-// days, from September to June.
+// A school year of detail: ten series of 30 problems on each of the 180
+// school days a year from September to June holds (weekdays from September
+// on, the holidays left out).
 QByteArray schoolYearOfDetail()
 {
     QByteArray bytes = QByteArray(players::detailHeading) + '\n';
