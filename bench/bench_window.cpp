@@ -11,6 +11,7 @@
 // they caused.
 #include "engine/gamestate.h"
 #include "fakes.h"
+#include "players/detail.h"
 #include "players/home.h"
 #include "players/store.h"
 #include "window/services.h"
@@ -237,6 +238,7 @@ public:
     FakeDialogs dialogs; // an error report is remembered, so that a figure
                          // taken over failing calls is refused
     std::mt19937 rng{12345};
+    qint64 uptime = 0; // the window's clock, in ms, moved by hand
     std::unique_ptr<TForm1> form;
 
 private:
@@ -245,7 +247,7 @@ private:
         Services s;
         s.home = [this] { return homePath; };
         s.today = [] { return today; };
-        s.uptimeMs = [] { return 0; };
+        s.uptimeMs = [this] { return uptime; };
         s.randomize = [] {};
         s.draw = [this](quint32 bound) {
             return std::uniform_int_distribution<quint32>(0, bound - 1)(rng);
@@ -380,7 +382,11 @@ void pupilFiles(Bench &b)
     TForm1 &form = *b.form;
     GameState &g = b.game;
     auto &ui = form.components();
-    // Back on the entry screen, where the pupil's file is shown.
+    // Back on the entry screen, where the pupil's file is shown. The
+    // handlers' answers go with their series; a new series set up and left
+    // unplayed leaves the window with no detail to write.
+    form.MenuItem6Click();
+    form.BitBtn1Click();
     form.MenuItem6Click();
     settle();
     const QString dir = b.dataDir();
@@ -457,6 +463,8 @@ void pupilFiles(Bench &b)
             if (!written.open(QIODevice::ReadOnly) || written.readAll() != pupils[s].after)
                 fatal(QStringLiteral("enregistrer did not write the expected bytes into %1")
                           .arg(pupils[s].path));
+            if (QFile::exists(players::detailPath(dir, pupils[s].name)))
+                fatal(QStringLiteral("enregistrer wrote a detail for a series with none"));
         },
         [&](size_t s) { replaceFile(pupils[s].floorPath, pupils[s].after); });
 
@@ -470,6 +478,139 @@ void pupilFiles(Bench &b)
         QFile::remove(pupils[s].floorPath);
     }
     b.checkNoErrors("the pupils' files");
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fatal(QStringLiteral("cannot read %1").arg(path));
+    return f.readAll();
+}
+
+// A school year of detail: ten series of 30 problems on each of the 180
+// school days a year from September to June holds (weekdays from September
+// on, the holidays left out).
+QByteArray schoolYearOfDetail()
+{
+    QByteArray bytes = QByteArray(players::detailHeading) + '\n';
+    std::mt19937 rng(3);
+    int days = 0;
+    for (QDate day(2025, 9, 1); days < 180; day = day.addDays(1)) {
+        if (day.dayOfWeek() > 5)
+            continue;
+        ++days;
+        for (int n = 0; n < 10; ++n) {
+            players::SeriesDetail series{day, 1 + int(rng() % 16), {}};
+            for (int i = 0; i < 30; ++i)
+                series.problems.append({1 + int(rng() % 45), int(rng() % 4), rng() % 5 != 0,
+                                        qint64(800 + rng() % 6000)});
+            bytes += players::detailLine(series) + '\n';
+        }
+    }
+    return bytes;
+}
+
+// Thirty problems answered as a pupil does, a few wrong and some after
+// peeks, in the pause's time between them; the series then ends and is
+// recorded, and the window keeps its detail.
+void playSeries(Bench &b, const QString &name)
+{
+    TForm1 &form = *b.form;
+    GameState &g = b.game;
+    auto &ui = form.components();
+    b.showPupil(name);
+    form.chargeinfos();
+    form.BitBtn1Click();
+    b.uptime = 1000;
+    form.CommencerClick();
+    form.Timer2->stop();
+    for (int i = 0; i < 30; ++i) {
+        for (int peek = 0; peek < i % 3; ++peek)
+            form.Image3MouseEnter();
+        b.uptime += 1500 + 100 * (i % 7);
+        ui.Edit1->setText(QString::number(g.somme + (i % 6 == 5 ? 1 : 0)));
+        form.BitBtn5Click();
+        b.uptime += 700;
+        for (int tick = 0; tick < 7; ++tick)
+            form.Timer3Timer();
+    }
+    form.Timer3->stop();
+    for (int tick = 0; tick < 100; ++tick)
+        form.Timer2Timer();
+    // Back on the entry screen, as the recordings without the detail are.
+    form.MenuItem6Click();
+    settle();
+}
+
+// Recording a series with its detail, into a pupil's file of 10,000 lines
+// beside a school year of detail, against the same floor as the recording
+// without it.
+void seriesEndWithDetail(Bench &b)
+{
+    TForm1 &form = *b.form;
+    GameState &g = b.game;
+    const QString dir = b.dataDir();
+    const QString name = QStringLiteral("Année 10000");
+    const QString path = players::PupilStore(dir).pathOf(name);
+    const QString detail = players::detailPath(dir, name);
+    const QString floorPath = dir + QStringLiteral(".banc-remplacement-détail");
+    const int size = 10000;
+    const QByteArray bytes = pupilFileBytes(size);
+    const QByteArray line = resultLine(size);
+    players::Lines recorded = players::splitLines(bytes);
+    recorded.append(line);
+    const QByteArray after = players::joinLines(recorded);
+    const QByteArray year = schoolYearOfDetail();
+    writeFile(path, bytes);
+    playSeries(b, name);
+    const players::DetailRead played = players::readDetail(dir, name);
+    const auto peeked = [](const players::SeriesDetail &series) {
+        return std::count_if(series.problems.begin(), series.problems.end(),
+                             [](const players::ProblemDetail &p) { return p.regards > 0; });
+    };
+    if (played.series.size() != 1 || played.series[0].problems.size() != 30 ||
+        peeked(played.series[0]) == 0)
+        fatal(QStringLiteral("the series played left no detail of 30 problems with peeks"));
+    b.checkNoErrors("the series played");
+
+    const Sizes plan{{size}, {1}, 31};
+    const std::vector<Pair> saves = measureSizes(
+        plan,
+        [&](size_t) {
+            writeFile(path, bytes);
+            writeFile(detail, year);
+            b.showPupil(name);
+            form.chargeinfos();
+            g.lespoints = 12;
+            g.enregistre = 0;
+            settle();
+        },
+        [&](size_t) {
+            form.enregistrer(name, line);
+            settle();
+        },
+        [&](size_t) {
+            if (readAll(path) != after)
+                fatal(QStringLiteral("enregistrer did not write the expected bytes into %1")
+                          .arg(path));
+            const QByteArray now = readAll(detail);
+            const QByteArray added = now.sliced(std::min(now.size(), year.size()));
+            // The series played, its problems as they were; the level the
+            // window keeps was set again by the way back to the entry screen.
+            const players::DetailRead read = players::parseDetail(now);
+            if (!now.startsWith(year) || added.count('\n') != 1 || !added.endsWith('\n') ||
+                read.unreadable != 0 || read.series.last().problems != played.series[0].problems)
+                fatal(QStringLiteral("enregistrer did not add one series to %1").arg(detail));
+        },
+        [&](size_t) { replaceFile(floorPath, after); });
+    std::fprintf(stderr, "  a year of detail: %lld bytes\n", qlonglong(year.size()));
+    record(QStringLiteral("enregistrer.detail.%1").arg(size), saves[0].figure);
+    record(QStringLiteral("replace.detail.%1").arg(size), saves[0].floor);
+    QFile::remove(path);
+    QFile::remove(detail);
+    QFile::remove(floorPath);
+    b.checkNoErrors("the series' end with its detail");
 }
 
 // Resident memory of this process, and its peak since the last reset, in
@@ -594,6 +735,7 @@ int main(int argc, char *argv[])
     handlerCosts(bench);
     std::fprintf(stderr, "pupils' files and pupil list\n");
     pupilFiles(bench);
+    seriesEndWithDetail(bench);
     largestFile(bench);
     pupilLists(bench);
 

@@ -112,6 +112,21 @@ def window_rows(t, w):
 
     growth("chargeinfos", "read", (1000, 10000), "lines")
     growth("enregistrer", "replace", (1000, 10000), "lines")
+
+    # A series' end with its detail, beside a school year of detail: what the
+    # pupil waits for, on the wall clock, against the same call without the
+    # detail; its CPU time beside it.
+    r = by["enregistrer.detail.10000"]
+    f = by["replace.detail.10000"]
+    plain = by["enregistrer.10000"]
+    title = f"enregistrer, 10,000 lines and a year of detail (median of {r['runs']})"
+    t.add(title, fmt_us(r["value"]), fmt_us(f["value"]),
+          f"{(r['value'] - plain['value']) / 1000:+.2f} ms", "<= without + 16 ms",
+          r["value"] <= plain["value"] + FRAME_US)
+    t.add(f"enregistrer, 10,000 lines and a year of detail, CPU (median of {r['runs']})",
+          fmt_us(r["cpu"]), fmt_us(f["cpu"]), f"{(r['cpu'] - plain['cpu']) / 1000:+.2f} ms",
+          "", None)
+
     growth("Toutdebut", "listnames", (100, 1000), "pupils")
 
     # The largest file the reader accepts, of two-byte lines; judged on the
