@@ -83,6 +83,14 @@ class TeacherWindow(Program):
             for wid, geometry in self.desk.windows(WM_CLASS).items():
                 if not geometry[4] and (self.window is None or wid != self.window[0]) \
                         and accept(geometry):
+                    # A window is mapped before Qt has drawn it, and keys sent
+                    # then may be lost on a loaded machine (a file box took
+                    # its Return so, one time in six on two busy cores): the
+                    # keys wait until its texts are drawn.
+                    x, y, w, h = geometry[:4]
+                    self.desk.wait_for(f"{what} drawn",
+                                       lambda s: s.count(x, y, w, h, dark_text) > 50,
+                                       timeout=max(1.0, deadline - time.monotonic()))
                     return (wid,) + geometry[:4]
             if time.monotonic() > deadline:
                 self.desk.shot()
