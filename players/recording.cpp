@@ -58,7 +58,7 @@ void Recording::take(const QString &dataDir, const QString &name, qint32 niveau,
         return;
     // A name that designates a directory ("", ".", "..", a subdirectory)
     // has no file to record into.
-    if (!isFileName(name) || QFileInfo(pupilPath(dataDir, name)).isDir())
+    if (!isFileName(name) || QFileInfo(PupilStore(dataDir).pathOf(name)).isDir())
         return;
     const bool loadedPupil = name == joueur;
     pending.append({name, niveau, line, loadedPupil ? file : LoadedFile{}, false,
@@ -102,7 +102,7 @@ QStringList Recording::write(const QString &dataDir)
                                           "enregistrée : son fichier %3 a été %4 "
                                           "depuis qu'elle a été jouée.")
                                .arg(QString::fromUtf8(series.line), series.joueur,
-                                    quoted(pupilPath(dataDir, series.joueur)), gone));
+                                    quoted(PupilStore(dataDir).pathOf(series.joueur)), gone));
         } else {
             if (identity && !series.detail.isEmpty()) {
                 try {

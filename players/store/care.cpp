@@ -11,6 +11,7 @@
 #include "players/store/filestore.h"
 #include "players/store/inuse.h"
 #include "players/store/move.h"
+#include "players/store/pupilfile.h"
 #include "players/store/pupillist.h"
 
 #include <QFile>
